@@ -465,6 +465,41 @@ TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKep
   disk.Release();
 }
 
+// Another workstation saved the analysis this window opened (its own measure in place of ours):
+// the window's write-back keeps both, ours as a new analysis of the series, and says so; the
+// other one's file keeps its bytes.
+TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoesBesideIt) {
+  const std::string ours =
+      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
+      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
+      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
+  if (!MakeHostileSeries(AnalysisWith("Measures", ours))) GTEST_SKIP() << "the demo head CT is not installed";
+  LoadMadeSeries();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
+  m_dialog.reset();
+  m_boxes.clear();
+  std::string theirs = AnalysisWith("Measures", ours);
+  theirs.replace(theirs.find("e_Measure2D_Segment"), 19, "e_Measure2D_Polyline");
+  zdtest::WriteFileBytes(m_path, theirs);
+
+  m_frame->RequestFirstPageContext();
+  ASSERT_TRUE(guitest::WaitUntil([this] { return !m_boxes.empty(); }, 10)) << "nothing said";
+  EXPECT_NE(m_boxes.back().find("Both are kept"), std::string::npos) << m_boxes.back();
+  EXPECT_TRUE(zdtest::ReadFileBytes(m_path) == theirs) << "the other workstation's work is lost";
+  wxFileName beside = m_analysis;
+  beside.SetName(m_analysis.GetName() + "_01");
+  const std::string kept = zdtest::ReadFileBytes(beside.GetFullPath().utf8_string());
+  EXPECT_NE(kept.find("e_Measure2D_Segment"), std::string::npos) << "our measure is not kept";
+  EXPECT_NE(kept.find("Many (copy)"), std::string::npos);
+  // Our later writes go on there, untold.
+  m_boxes.clear();
+  m_frame->ResetViewer();
+  guitest::Pump();
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+  EXPECT_TRUE(zdtest::ReadFileBytes(m_path) == theirs);
+}
+
 }  // namespace
 
 // Finite values no view can show (a window of level and width 1e6, a camera 1e6 mm away or with

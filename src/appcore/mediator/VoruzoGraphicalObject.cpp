@@ -5,6 +5,7 @@
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/params/VoruzoParam3DScene.h"
 #include "appcore/params/VoruzoParamColors.h"
@@ -20,14 +21,19 @@
 #include "appcore/snapshots/SnapshotManager.h"
 #include "visu/core/CVisuInterface.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace ZenaraDental {
 
@@ -441,36 +447,6 @@ bool VoruzoGraphicalObject::ImportGraphicObjects(const VoruzoParameters& paramet
   return true;
 }
 
-bool VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownContext) {
-  if (!IsSetFile(file)) return true;
-  VoruzoContext context;
-  context.Load(file, wxFileName());
-  const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
-  if (!m_layoutName.empty()) {
-    context.RemoveParameters(key1, m_layoutName);
-    // A page with no description to give (one whose layout was not built since the analysis
-    // was read) keeps the layout part the analysis holds: removing it would lose the page's
-    // layout of an earlier session.
-    if (!m_layoutDescription.empty())
-      context.SetPart(wxString::FromUTF8(m_layoutDescription.c_str()), wxS("VisuLayout"), key1,
-                      m_layoutName);
-    wxLogMessage("Add \"%s - %s\" part into context file %s", key1, m_layoutName,
-                 file.GetFullName());
-  }
-  if (ownContext) {
-    wxString text;
-    if (SaveVisuVolume(text)) context.SetPart(text, wxS("VisuVolume"), wxString(), wxString());
-    wxString snapshots;
-    if (VoruzoCore::SnapshotManager::GetInstance()->ToXmlString(&snapshots))
-      context.SetPart(snapshots, wxS("SnapShots"), wxString(), wxString());
-  }
-  wxString why;
-  if (context.Save(&why)) return true;
-  wxLogMessage("The context file %s is not written: %s", file.GetFullName(), why);
-  if (g_saveFailures) g_saveFailures->Add(why);
-  return false;
-}
-
 namespace {
 
 // The file as it stands: a write by the program puts a new file in place (another inode), and
@@ -534,7 +510,131 @@ std::shared_ptr<const VoruzoContext> ReadContext(const wxFileName& file, bool& l
   return g_sharedRead->context;
 }
 
+// What this program last read or wrote of the parts of an analysis that the contexts of one
+// medical object write back. Another program that opened the same analysis (a second
+// workstation on a shared folder) changes the file when it saves; writing our parts over one it
+// changed would lose that work without a word.
+struct AnalysisStamp {
+  wxString path;
+  // The analysis the last save went beside, whose later saves go on to `path`.
+  wxString movedFrom;
+  FileIdentity identity;
+  // By part: "VisuVolume", "SnapShots", or the identifier of a layout part.
+  std::map<wxString, std::uint64_t> parts;
+};
+
+// By medical-object key. For the window's thread only.
+std::map<std::string, AnalysisStamp>& Stamps() {
+  static std::map<std::string, AnalysisStamp> stamps;
+  return stamps;
+}
+
+// After a read (`read`) or a write of the analysis by a context of the medical object `key`:
+// the parts that context writes back as they now stand in the file, its layout's part (none
+// without a layout) and with `shared` the parts the own context writes. A read of another
+// analysis, or a fresh read of the one saved beside, starts over; the pages of one request
+// share one read, whose shared parts are taken once.
+void NoteParts(const std::string& key, const wxFileName& file, const VoruzoContext& context,
+               const wxString& group, const wxString& layout, bool shared, bool read) {
+  if (key.empty()) return;
+  AnalysisStamp& stamp = Stamps()[key];
+  const wxString path = file.GetFullPath();
+  const FileIdentity identity = FileIdentity::Of(file);
+  if (stamp.path != path || (read && !stamp.movedFrom.empty())) stamp = AnalysisStamp();
+  const bool sameRead = read && stamp.path == path && stamp.identity == identity;
+  stamp.path = path;
+  stamp.identity = identity;
+  if (!layout.empty())
+    stamp.parts[group + " - " + layout] = context.PartDigest(wxString(), group, layout);
+  if (shared)
+    for (const char* part : {"VisuVolume", "SnapShots"})
+      if (!sameRead || !stamp.parts.count(part))
+        stamp.parts[part] = context.PartDigest(part, wxString(), wxString());
+}
+
+// Whether another program changed a part of the analysis the stamp knows since this one read
+// or wrote it. The file unchanged as a whole is not read again.
+bool ChangedElsewhere(const AnalysisStamp& stamp, const wxFileName& file) {
+  if (!file.FileExists() || FileIdentity::Of(file) == stamp.identity) return false;
+  VoruzoContext now;
+  if (!now.Load(file, wxFileName())) return false;  // the save says why it cannot write
+  for (const auto& [part, digest] : stamp.parts) {
+    const bool shared = part == "VisuVolume" || part == "SnapShots";
+    const int separator = part.Find(" - ");
+    const std::uint64_t found =
+        shared || separator == wxNOT_FOUND
+            ? now.PartDigest(part, wxString(), wxString())
+            : now.PartDigest(wxString(), part.Left(separator), part.Mid(separator + 3));
+    if (found != digest) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownContext) {
+  if (!IsSetFile(file)) return true;
+  VoruzoContext context;
+  context.Load(file, wxFileName());
+  const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
+  if (!m_layoutName.empty()) {
+    context.RemoveParameters(key1, m_layoutName);
+    // A page with no description to give (one whose layout was not built since the analysis
+    // was read) keeps the layout part the analysis holds: removing it would lose the page's
+    // layout of an earlier session.
+    if (!m_layoutDescription.empty())
+      context.SetPart(wxString::FromUTF8(m_layoutDescription.c_str()), wxS("VisuLayout"), key1,
+                      m_layoutName);
+    wxLogMessage("Add \"%s - %s\" part into context file %s", key1, m_layoutName,
+                 file.GetFullName());
+  }
+  if (ownContext) {
+    wxString text;
+    if (SaveVisuVolume(text)) context.SetPart(text, wxS("VisuVolume"), wxString(), wxString());
+    wxString snapshots;
+    if (VoruzoCore::SnapshotManager::GetInstance()->ToXmlString(&snapshots))
+      context.SetPart(snapshots, wxS("SnapShots"), wxString(), wxString());
+  }
+  wxString why;
+  if (context.Save(&why)) {
+    NoteParts(GetMedicalObjectKey(), file, context, key1, m_layoutName, ownContext, false);
+    return true;
+  }
+  wxLogMessage("The context file %s is not written: %s", file.GetFullName(), why);
+  if (g_saveFailures) g_saveFailures->Add(why);
+  return false;
+}
+
+wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFileName& file,
+                              bool& beside) {
+  beside = false;
+  auto found = Stamps().find(object.m_key);
+  if (!IsSetFile(file) || found == Stamps().end()) return file;
+  AnalysisStamp& stamp = found->second;
+  const wxString path = file.GetFullPath();
+  if (!stamp.movedFrom.empty() && stamp.movedFrom == path) return wxFileName(stamp.path);
+  if (stamp.path != path || !ChangedElsewhere(stamp, file)) return file;
+  // Both works are kept: ours goes into a new analysis of the volume, theirs stays as it is.
+  wxFileName created;
+  wxString why;
+  if (!ContextIO::CreateContextBeside(created, file, object.m_file, &why)) {
+    wxLogMessage("No analysis can be made beside %s: %s", file.GetFullName(), why);
+    if (g_saveFailures)
+      g_saveFailures->Add(_("another program changed the analysis since it was opened here, and "
+                            "no new analysis can be made beside it") +
+                          (why.empty() ? wxString() : " (" + why + ")"));
+    return wxFileName();
+  }
+  wxLogMessage("The analysis %s was changed by another program since it was read: this one's "
+               "parts go into %s", file.GetFullName(), created.GetFullName());
+  AnalysisStamp moved;
+  moved.path = created.GetFullPath();
+  moved.movedFrom = path;
+  moved.identity = FileIdentity::Of(created);
+  Stamps()[object.m_key] = moved;
+  beside = true;
+  return created;
+}
 
 SharedContextReads::SharedContextReads() { ++g_sharedReadScopes; }
 
@@ -567,6 +667,8 @@ void VoruzoGraphicalObject::LoadContextParts(const wxFileName& file, bool ownCon
   const std::shared_ptr<const VoruzoContext> read = ReadContext(file, loaded);
   const VoruzoContext& context = *read;
   const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
+  // Any context may be the one that writes the shared parts back.
+  NoteParts(GetMedicalObjectKey(), file, context, key1, m_layoutName, true, true);
   if (!m_layoutName.empty()) {
     ResetValues(ownContext);
     wxString description;

@@ -64,12 +64,22 @@ class ContextSaveFailures {
 
  private:
   friend class VoruzoGraphicalObject;
+  friend wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object,
+                                       const wxFileName& file, bool& beside);
   void Add(const wxString& reason);
 
   ContextSaveFailures* m_outer;
   bool m_failed = false;
   std::vector<wxString> m_reasons;
 };
+
+// Where a save of the analysis `file` by the contexts of the medical object goes, asked before
+// they write: the file itself; the analysis its last save went beside; or, when another program
+// (a second workstation) changed a part of it these contexts write back since they read or wrote
+// it, a new analysis made beside it, `beside` then true, so that neither work is lost. Unset,
+// with the reason told to the ContextSaveFailures scope, when that analysis cannot be made.
+wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFileName& file,
+                              bool& beside);
 
 class VoruzoGraphicalObject {
  public:

@@ -356,11 +356,21 @@ void RequestCenterOnObject(VoruzoNotificationHandler* sender, int objectKind, in
 }
 
 bool RequestContext(VoruzoNotificationHandler* sender, const wxFileName& contextFile,
-                    wxString* why) {
-  VoruzoParamContext parameter;
-  parameter.SetFile(contextFile);
+                    wxString* why, wxFileName* savedBeside) {
+  if (savedBeside) savedBeside->Clear();
   ContextSaveFailures failures;
-  VoruzoMediator::GetInstance()->SendRequest(sender, kNotifyContextSave, &parameter);
+  // The parts go into the given file unless another program saved it since it was read here:
+  // written over, that program's work (a second workstation's) would be lost without a word.
+  wxFileName target = contextFile;
+  VoruzoMediator* mediator = VoruzoMediator::GetInstance();
+  if (const VoruzoGraphicalObject* object = mediator->FindGraphicalObject(sender)) {
+    bool beside = false;
+    target = AnalysisSaveTarget(object->GetMedicalObjectParam(), contextFile, beside);
+    if (beside && savedBeside) *savedBeside = target;
+  }
+  VoruzoParamContext parameter;
+  parameter.SetFile(target);
+  mediator->SendRequest(sender, kNotifyContextSave, &parameter);
   if (why) *why = failures.Reasons();
   return !failures.Any();
 }

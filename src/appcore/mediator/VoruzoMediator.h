@@ -85,9 +85,11 @@ void RequestGraphicObjectValue(VoruzoNotificationHandler* sender, double value, 
                                int objectKind);
 void RequestCenterOnObject(VoruzoNotificationHandler* sender, int objectKind, int objectId);
 // Has every context of the sender's volume write its parts into the file; false when a write
-// failed, with the reasons (one a line) in `why`.
+// failed, with the reasons (one a line) in `why`. When another program changed the analysis
+// since these contexts read it, their parts go into a new analysis beside it instead
+// (AnalysisSaveTarget), named in `savedBeside` for the one who asked to tell the user.
 bool RequestContext(VoruzoNotificationHandler* sender, const wxFileName& contextFile,
-                    wxString* why = nullptr);
+                    wxString* why = nullptr, wxFileName* savedBeside = nullptr);
 void RequestInteractionMode(VoruzoNotificationHandler* sender, int objectKind, int mode);
 void RequestAutoCreatePanoramicLine(VoruzoNotificationHandler* sender);
 

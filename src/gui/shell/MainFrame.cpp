@@ -366,8 +366,10 @@ void MainFrame::RequestFirstPageContext() {
   if (!view || !object) return;
   const wxFileName file = object->GetContextFile();
   wxString why;
-  if (ZenaraDental::RequestContext(view, file, &why)) {
+  wxFileName beside;
+  if (ZenaraDental::RequestContext(view, file, &why, &beside)) {
     m_unsavedAnalysis.clear();
+    if (beside.IsOk()) ShowAnalysisSavedBeside(file, beside);
     return;
   }
   // The user believes the work kept: say it is not, once while the same analysis fails alike (a

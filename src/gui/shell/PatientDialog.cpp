@@ -647,6 +647,19 @@ void ShowAnalysisNotSaved(const wxString& why) {
                                _("Warning"), wxOK | wxICON_WARNING);
 }
 
+void ShowAnalysisSavedBeside(const wxFileName& original, const wxFileName& beside) {
+  wxString before, after, comment;
+  wxDateTime when;
+  ContextIO::ReadContextInfo(original, before, comment, when, wxFileName());
+  ContextIO::ReadContextInfo(beside, after, comment, when, wxFileName());
+  ZenaraDental::ShowMessageBox(
+      wxString::Format(_("The analysis \"%s\" was changed on another workstation or in another "
+                         "window of the program since it was opened here. Both are kept: the "
+                         "changes made here are saved as the new analysis \"%s\"."),
+                       before, after),
+      _("Warning"), wxOK | wxICON_WARNING);
+}
+
 bool PatientDialog::SaveAnalysis() {
   if (!m_titleEditor || !m_commentEditor) {
     wxLogMessage("Error invalid controls.");

@@ -44,6 +44,9 @@ class ContextItem;
 // Tells the user that an analysis was not written, with the writers' reasons (one a line): the
 // dialog's save and the writes the window makes by itself say it alike.
 void ShowAnalysisNotSaved(const wxString& why);
+// Tells the user that another program changed the analysis `original` since it was opened here,
+// so that this window's work went into the new analysis `beside` and the other one is kept.
+void ShowAnalysisSavedBeside(const wxFileName& original, const wxFileName& beside);
 
 // Which of the loading thread's progress messages the start dialog shows. The reader sends one
 // per slice, and each one shown repaints the dialog and the status bar at once: a message that

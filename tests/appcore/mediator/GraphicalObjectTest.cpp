@@ -6,6 +6,7 @@
 #include "appcore/mediator/VoruzoMediator.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/params/VoruzoParamUnits.h"
 #include "appcore/params/VoruzoParameters.h"
@@ -382,6 +383,75 @@ TEST_F(GraphicalObjectContextTest, OwnContextWritesVisualStateAndSnapshots) {
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(empty.LoadVisuVolume("y"));
   EXPECT_FALSE(empty.ImportGraphicObjects(VoruzoParameters()));
+}
+
+// Two program windows (two workstations on one patient folder) opened the same analysis. The
+// first one's save goes into it; the second one's, which would write its parts over the first
+// one's work, goes into a new analysis beside it, said to the caller, and its later saves follow
+// there. A save after one's own, and a new name given to the analysis meanwhile, change nothing.
+TEST_F(GraphicalObjectContextTest, TwoWindowsSavingOneAnalysisKeepBothWorks) {
+  const std::string volume = m_folder + "/head.vol";
+  wxFileName analysis;
+  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                       "Plan", "upper jaw"));
+  // Each window its own medical object of the same volume, as two programs hold it (without
+  // voxels: one program holds one volume at a time, so the windows' work is their layouts).
+  struct Window {
+    std::unique_ptr<VoruzoMedicalObject3D> medical = std::make_unique<VoruzoMedicalObject3D>();
+    TestGraphicalObject page{medical.get()};
+    RecordingHandler handler;
+  };
+  Window first, second;
+  int n = 0;
+  for (Window* w : {&first, &second}) {
+    const std::string key = volume + (n++ == 0 ? "" : "#2");
+    w->page.m_layoutName = wxS("4 Views");
+    const VoruzoParamMedicalObject object(wxFileName(wxString::FromUTF8(volume)), key);
+    w->page.SetMedicalObject(&object, true);
+    w->handler.ConnectTo(&w->page);
+    VoruzoParamContext context;
+    context.SetFile(analysis);
+    w->page.SetContext(&context, true);
+  }
+  const auto save = [&](Window& w, const std::string& zoom, wxFileName& beside) {
+    w.page.SetLayoutDescription("<Layout kind=\"4Views\" zoom=\"" + zoom + "\"/>");
+    wxString why;
+    EXPECT_TRUE(RequestContext(&w.handler, analysis, &why, &beside)) << why;
+  };
+  const auto holds = [](const wxFileName& file, const std::string& zoom) {
+    const std::string text = zdtest::ReadFileBytes(file.GetFullPath().utf8_string());
+    return text.find("kind=\"4Views\" zoom=\"" + zoom + "\"") != std::string::npos;
+  };
+  wxFileName beside;
+  save(first, "2", beside);
+  EXPECT_FALSE(beside.IsOk());
+  EXPECT_TRUE(holds(analysis, "2"));
+  // A new name given meanwhile (the start dialog) is no change of the parts.
+  ASSERT_TRUE(ContextIO::UpdateContext(analysis, "Plan A", "upper jaw", wxFileName()));
+  save(first, "3", beside);
+  EXPECT_FALSE(beside.IsOk());
+  EXPECT_TRUE(holds(analysis, "3"));
+
+  save(second, "7", beside);
+  ASSERT_TRUE(beside.IsOk()) << "the second window wrote over the first one's work";
+  EXPECT_NE(beside.GetFullPath(), analysis.GetFullPath());
+  EXPECT_TRUE(holds(analysis, "3")) << "the first window's work is lost";
+  EXPECT_TRUE(holds(beside, "7"));
+  wxString name, comment;
+  wxDateTime when;
+  ASSERT_TRUE(ContextIO::ReadContextInfo(beside, name, comment, when, wxFileName()));
+  EXPECT_EQ(name, "Plan A (copy)");
+  EXPECT_EQ(comment, "upper jaw");
+  const wxFileName created = beside;
+  save(second, "8", beside);
+  EXPECT_FALSE(beside.IsOk());
+  EXPECT_TRUE(holds(created, "8"));
+  EXPECT_TRUE(holds(analysis, "3"));
+  // The first window never read the second one's analysis: its saves stay in its own.
+  save(first, "4", beside);
+  EXPECT_FALSE(beside.IsOk());
+  EXPECT_TRUE(holds(analysis, "4"));
+  EXPECT_TRUE(holds(created, "8"));
 }
 
 TEST_F(GraphicalObjectContextTest, UnsetFileWritesNothingAndStillNotifies) {

@@ -134,6 +134,39 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
   return loaded && saved;
 }
 
+bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
+                         const wxFileName& volumeFile, wxString* why) {
+  // BASE_<digits> and BASE share the base; the next index is past every analysis of it there.
+  wxString base = contextFile.GetName();
+  const int separator = base.Find('_', true);
+  if (separator != wxNOT_FOUND && IndexOfName(base.Left(separator), base) > 0)
+    base = base.Left(separator);
+  int highest = 0;
+  wxDir folder;
+  {
+    wxLogNull quiet;
+    if (folder.Open(contextFile.GetPath())) {
+      wxString name;
+      for (bool found = folder.GetFirst(&name, base + "*", wxDIR_FILES); found;
+           found = folder.GetNext(&name))
+        highest = std::max(highest, IndexOfName(base, wxFileName(name).GetName()));
+    }
+  }
+  created = wxFileName(contextFile.GetPath(), wxString::Format("%s_%02d", base, highest + 1),
+                       contextFile.GetExt());
+  wxString name, comment;
+  wxDateTime when;
+  ReadContextInfo(contextFile, name, comment, when, volumeFile);
+  VoruzoContext context;
+  const bool loaded = context.Load(created, volumeFile);
+  context.SetName(wxString::Format(_("%s (copy)"), name.empty() ? _("Analysis") : name));
+  if (!comment.empty()) context.SetComment(comment);
+  wxString failure;
+  const bool saved = loaded && context.Save(&failure);
+  if (why) *why = loaded ? failure : context.GetRefusal();
+  return saved;
+}
+
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
                    const wxFileName& volumeFile, wxString* why) {
   const wxString refusal = AnalysisTextsRefusal(name, comment);

@@ -20,6 +20,11 @@ namespace ContextIO {
 wxString AnalysisTextsRefusal(const wxString& name, const wxString& comment);
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
                    const wxString& name, const wxString& comment, wxString* why = nullptr);
+// A new analysis in the folder of `contextFile`, numbered after the analyses of its base name
+// there (BASE_<next index>), with `contextFile`'s comment and its name followed by " (copy)",
+// for the volume `volumeFile`. False, with the reason in `why` when given, when it cannot be made.
+bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
+                         const wxFileName& volumeFile, wxString* why = nullptr);
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
                    const wxFileName& volumeFile, wxString* why = nullptr);
 // False for a file that does not read, with the reason in `why` when given (VoruzoContext).

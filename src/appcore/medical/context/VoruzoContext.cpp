@@ -1,6 +1,7 @@
 #include "appcore/medical/context/VoruzoContext.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include <wx/intl.h>
@@ -441,6 +442,35 @@ bool VoruzoContext::GetPartText(std::string& xml, const wxString& partName,
     }
   } putBack{document, content, part, next};
   return ZenaraDental::SaveWxXmlUtf8(document, xml);
+}
+
+std::uint64_t VoruzoContext::PartDigest(const wxString& partName, const wxString& group,
+                                        const wxString& layout) const {
+  const wxXmlNode* part =
+      group.empty() && layout.empty() ? FindChild(m_root, partName) : FindPart(group, layout);
+  if (!part) return 0;
+  // FNV-1a over the tree: each node's kind and depth, then its texts, each closed by a unit no
+  // XML name or text holds.
+  std::uint64_t hash = 1469598103934665603ull;
+  const auto mix = [&hash](std::uint64_t unit) {
+    hash ^= unit;
+    hash *= 1099511628211ull;
+  };
+  const auto add = [&mix](const wxString& text) {
+    for (const wxStringCharType* c = text.wx_str(); *c; ++c)
+      mix(static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<wxStringCharType>>(*c)));
+    mix(0xFFFFFFFFull);
+  };
+  ZenaraDental::ForEachWxXmlNode(part, [&](const wxXmlNode* node, std::size_t depth) {
+    mix(static_cast<std::uint64_t>(node->GetType()) << 32 | depth);
+    add(node->GetName());
+    add(node->GetContent());
+    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+      add(a->GetName());
+      add(a->GetValue());
+    }
+  });
+  return hash == 0 ? 1 : hash;
 }
 
 bool VoruzoContext::ReadParameters(const std::function<bool(const wxXmlNode&)>& reader,

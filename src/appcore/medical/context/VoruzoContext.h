@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ class VoruzoContext {
   // The same in UTF-8.
   bool GetPartText(std::string& xml, const wxString& partName, const wxString& group,
                    const wxString& layout) const;
+  // A fingerprint of the part as the file holds it (its elements, attributes and texts in
+  // order): the same for the same part read from any file, 0 when there is none. A part of a
+  // group and layout is found by its identifier whatever its element.
+  std::uint64_t PartDigest(const wxString& partName, const wxString& group,
+                           const wxString& layout) const;
   // Hands the part of that identifier to a parameter set's XML reader; false when absent.
   bool ReadParameters(const std::function<bool(const wxXmlNode&)>& reader, const wxString& group,
                       const wxString& layout) const;
