@@ -177,6 +177,48 @@ TEST(JpegCoder, TruncatedStreamsFail) {
   }
 }
 
+// An end-of-image marker put inside the last Huffman table of a stream, two bytes before the
+// table's end: the table's last two values fall outside its declared length, the library warns
+// of extraneous bytes before the next marker and decodes with a shifted table, its picture
+// wrong. The warning fails the decode, at every depth and coding, from memory and from a file.
+TEST(JpegCoder, AnEndOfImageMarkerInsideTheTablesFailsTheDecode) {
+  struct Case {
+    int components, bits, mode;
+  } cases[] = {{3, 8, 0}, {1, 8, 1}, {1, 12, 0}, {3, 12, 0}, {1, 16, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.components << "x" << c.bits << " mode " << c.mode);
+    ZDImage source;
+    FillPattern(source, 48, 40, c.components, c.bits);
+    ZDImageEncoderJpeg encoder(source, nullptr);
+    encoder.mode = c.mode;
+    const std::string bytes = EncodeToString(encoder);
+    ASSERT_FALSE(bytes.empty());
+    std::size_t tableEnd = 0;
+    for (std::size_t at = 2; at + 4 < bytes.size() && bytes[at] == '\xFF' && bytes[at + 1] != '\xDA';) {
+      const std::size_t length = std::size_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+      if (bytes[at + 1] == '\xC4') tableEnd = at + 2 + length;
+      at += 2 + length;
+    }
+    ASSERT_GT(tableEnd, 0u);
+    const std::string damaged =
+        bytes.substr(0, tableEnd - 2) + "\xFF\xD9" + bytes.substr(tableEnd - 2);
+    ZDImage image;
+    EXPECT_FALSE(DecodeString(damaged, image));
+    EXPECT_EQ(image.components, 0);
+    const std::string path = zdtest::MakeTempDir() + "/eoi.jpg";
+    WriteFile(path, damaged);
+    ZDImage fromFile;
+    EXPECT_FALSE(fromFile.Load(path, nullptr, nullptr, 0));
+    // The stream as written still decodes, and so does one padded before its end (as some
+    // writers pad a stream to an even length), though the library warns of that byte too.
+    ZDImage sound;
+    EXPECT_TRUE(DecodeString(bytes, sound));
+    ZDImage padded;
+    EXPECT_TRUE(DecodeString(bytes.substr(0, bytes.size() - 2) + '\0' + "\xFF\xD9", padded));
+    EXPECT_EQ(MaxDifference(padded, sound), 0);
+  }
+}
+
 TEST(JpegCoder, CorruptDataNeverCrashes) {
   ZDImage source;
   FillPattern(source, 40, 24, 3, 8);
