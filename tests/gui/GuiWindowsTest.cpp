@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,7 @@
 #include "appcore/params/VoruzoParameters.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/objects/Object3DXml.h"
+#include "SmallFileSystem.h"
 #include "TestData.h"
 
 using Voruzo::PatientDialog;
@@ -1043,9 +1045,24 @@ TEST_F(ProgramFixture, ViewToolbarsSplitThickenStepCaptureAndFollowTheTemplate) 
     EXPECT_FALSE(Canvas()->SaveScreenshot(wxString::FromUTF8(dir + "/missing/layout.tif"), 200, 150));
     EXPECT_TRUE(Canvas()->SaveScreenshot(wxString::FromUTF8(dir + "/layout.tif"), 200, 150));
     EXPECT_TRUE(std::filesystem::exists(exportDir + "/layout.tif"));
+    std::vector<wxString> expected{"Screenshot: File unknown format.",
+                                   "Screenshot: Error while creating screenshot."};
+    // On a disk with room for all of the view's shot but its last page: the full disk is told,
+    // the file already at the path keeps its bytes and nothing reaches the export folder.
+    zdtest::SmallFileSystem disk;
+    if (disk.Mounted()) {
+      ASSERT_TRUE(Canvas()->SaveScreenshot(wxString::FromUTF8(dir + "/measured.tif"), 800, 600));
+      const std::uint64_t size = zdtest::ReadFileBytes(dir + "/measured.tif").size();
+      const std::string kept = disk.Path() + "/full.tif";
+      zdtest::WriteFileBytes(kept, "the old file");
+      ASSERT_TRUE(disk.LeaveFree(zdtest::OnePageShortOf(size)));
+      EXPECT_FALSE(Canvas()->SaveScreenshot(wxString::FromUTF8(kept), 800, 600));
+      EXPECT_EQ(zdtest::ReadFileBytes(kept), "the old file");
+      EXPECT_FALSE(std::filesystem::exists(exportDir + "/full.tif"));
+      expected.push_back("Screenshot: Out of disk space.");
+    }
     ZenaraDental::SetMessageBoxHook(previous);
-    EXPECT_EQ(boxes, (std::vector<wxString>{"Screenshot: File unknown format.",
-                                            "Screenshot: Error while creating screenshot."}));
+    EXPECT_EQ(boxes, expected);
   }
   ZenaraDental::VoruzoParamExport().Save(wxString());
   Canvas()->SetContainerOptions(0x5F);

@@ -439,7 +439,9 @@ bool VoruzoCanvas3D::SaveScreenshot(const wxString& path, int width, int height)
   bool created = false;
   const std::string file = std::string(path.utf8_str());
   // The file must be writable before the library renders into it (a file of that name is kept
-  // until the new picture replaces it).
+  // until the new picture replaces it, and stays as it was when the shot fails: the library
+  // writes into a file beside it).
+  const bool existed = wxFileExists(path);
   if (FILE* probe = std::fopen(file.c_str(), "ab")) {
     std::fclose(probe);
     CVisuLayout* layout = m_views ? m_views->GetLayout() : nullptr;
@@ -457,7 +459,8 @@ bool VoruzoCanvas3D::SaveScreenshot(const wxString& path, int width, int height)
       // Every other status is a failure of the library too (no file name, file not opened).
       default: message = _("Error while creating screenshot."); break;
     }
-    if (!created) wxRemoveFile(path);
+    // Only the empty file made by the check above goes again.
+    if (!created && !existed) wxRemoveFile(path);
   } else {
     message = _("Error while creating screenshot.");
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +17,14 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
-#include <vtkTIFFWriter.h>
 #include <vtkWindowToImageFilter.h>
 
+#include <sys/stat.h>
+
 #include "common/FileReplacement.h"
+#include "image/ZDBuffer.h"
+#include "image/ZDImageCoders.h"
+#include "visu/context/LayoutImages.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/PipelineWnd.h"
@@ -40,13 +45,10 @@ int SnapshotFormatOfFileName(const std::string& fileName) {
 
 namespace {
 
+// The toolkit's writers of JPEG and PNG files; TIFF files are written by the image library's
+// encoder (WriteTiffSnapshot).
 vtkSmartPointer<vtkImageWriter> MakeWriter(int format) {
   switch (format) {
-    case 1: {
-      auto w = vtkSmartPointer<vtkTIFFWriter>::New();
-      w->SetCompressionToNoCompression();
-      return w;
-    }
     case 2:
       return vtkSmartPointer<vtkJPEGWriter>::New();
     case 3:
@@ -132,6 +134,20 @@ bool CaptureView(CPipelineWnd* view, vtkRenderWindow* offscreen, int w, int h,
   return true;
 }
 
+// The snapshot as an uncompressed TIFF file taking the place of `fileName` once whole. The
+// toolkit's TIFF writer checks neither the image directory it writes last nor its file's close:
+// on a full disk it left a cut file without directory and said success. The image library's
+// encoder checks every write, the directory and the flush, and replaces the file only then.
+int WriteTiffSnapshot(vtkImageData* canvas, const std::string& fileName) {
+  ZDImage image;
+  if (!ExportRGBImage(canvas, &image)) return kSnapshotFailed;
+  ZDImageEncoderTiff encoder(image, nullptr);
+  encoder.compression = 0;
+  errno = 0;
+  if (encoder.EncodeFile(fileName)) return kSnapshotOk;
+  return errno == ENOSPC || errno == EDQUOT ? kSnapshotDiskFull : kSnapshotCannotOpen;
+}
+
 }  // namespace
 
 int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int width, int height) {
@@ -140,8 +156,8 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
   const int format = SnapshotFormatOfFileName(fileName);
   if (format == 0) return kSnapshotUnknownFormat;
   if (width <= 0 || height <= 0) return kSnapshotFailed;
-  vtkSmartPointer<vtkImageWriter> writer = MakeWriter(format);
-  if (!writer) return kSnapshotFailed;
+  vtkSmartPointer<vtkImageWriter> writer = format != 1 ? MakeWriter(format) : nullptr;
+  if (format != 1 && !writer) return kSnapshotFailed;
 
   auto offscreen = vtkSmartPointer<vtkRenderWindow>::New();
   auto canvas = vtkSmartPointer<vtkImageData>::New();
@@ -186,7 +202,10 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
   offscreen->Finalize();
 
   // A file that cannot be created is reported before the toolkit writer tries it (some of its
-  // writers leak their codec state on that path).
+  // writers leak their codec state on that path). One made here only for that is removed again
+  // when the snapshot fails; a file that was there keeps its content.
+  struct stat existing {};
+  const bool existed = ::stat(fileName.c_str(), &existing) == 0;
   if (FILE* probe = std::fopen(fileName.c_str(), "ab")) {
     std::fclose(probe);
   } else {
@@ -194,13 +213,19 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
       if (view) view->Render(true);
     return kSnapshotCannotOpen;
   }
-  // The picture takes the place of a file of the same name only once written whole.
-  ZenaraDental::FileReplacement target(fileName);
-  writer->SetFileName(target.TemporaryPath().c_str());
-  writer->SetInputData(canvas);
-  writer->Write();
-  int status = VisuGeometry::ExportErrorCode(writer->GetErrorCode());
-  if (status == kSnapshotOk && !target.Commit()) status = kSnapshotCannotOpen;
+  int status = kSnapshotOk;
+  if (format == 1) {
+    status = WriteTiffSnapshot(canvas, fileName);
+  } else {
+    // The picture takes the place of a file of the same name only once written whole.
+    ZenaraDental::FileReplacement target(fileName);
+    writer->SetFileName(target.TemporaryPath().c_str());
+    writer->SetInputData(canvas);
+    writer->Write();
+    status = VisuGeometry::ExportErrorCode(writer->GetErrorCode());
+    if (status == kSnapshotOk && !target.Commit()) status = kSnapshotCannotOpen;
+  }
+  if (status != kSnapshotOk && !existed) std::remove(fileName.c_str());
   // Views render again on their own windows.
   for (CPipelineWnd* view : views)
     if (view) view->Render(true);

@@ -2,7 +2,11 @@
 // reported as such.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +28,7 @@
 #include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VisuLayout.h"
+#include "SmallFileSystem.h"
 #include "TestData.h"
 
 namespace {
@@ -147,4 +152,44 @@ TEST_F(SnapshotLayout, FailuresAreReportedAndWriteNothing) {
   const int missingFolder =
       CVisuInterface::CreateSnapshot(layout.get(), "/nonexistent-folder/x.png", 50, 50);
   EXPECT_NE(missingFolder, kSnapshotOk);
+}
+
+// A snapshot of each format on a disk with room for all of it but its last page, and with no
+// room at all: the full disk is reported, a file already at the path keeps its bytes, a new
+// path is left without a file, and nothing else stays behind (the TIFF writer of the toolkit
+// left a cut file without its directory and said success).
+TEST_F(SnapshotLayout, AFullDiskIsReportedAndKeepsTheOldFile) {
+  zdtest::SmallFileSystem disk;
+  ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
+  const auto entries = [&disk] {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(disk.Path().c_str())) {
+      while (const dirent* entry = ::readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+          names.push_back(entry->d_name);
+      ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const char* ext : {".tif", ".jpg", ".png"}) {
+    SCOPED_TRACE(ext);
+    const std::string measured = TempName(ext);
+    ASSERT_EQ(CVisuInterface::CreateSnapshot(layout.get(), measured, 800, 600), kSnapshotOk);
+    const std::uint64_t size = zdtest::ReadFileBytes(measured).size();
+    std::remove(measured.c_str());
+    const std::string kept = disk.Path() + "/kept" + ext;
+    const std::string fresh = disk.Path() + "/fresh" + ext;
+    zdtest::WriteFileBytes(kept, "the old file");
+    for (const std::uint64_t room : {zdtest::OnePageShortOf(size), std::uint64_t(0)}) {
+      SCOPED_TRACE(room);
+      ASSERT_TRUE(disk.LeaveFree(room));
+      EXPECT_EQ(CVisuInterface::CreateSnapshot(layout.get(), kept, 800, 600), kSnapshotDiskFull);
+      EXPECT_EQ(zdtest::ReadFileBytes(kept), "the old file");
+      EXPECT_EQ(CVisuInterface::CreateSnapshot(layout.get(), fresh, 800, 600), kSnapshotDiskFull);
+      EXPECT_EQ(entries(), (std::vector<std::string>{"filler", std::string("kept") + ext}));
+    }
+    disk.Release();
+    std::remove(kept.c_str());
+  }
 }
