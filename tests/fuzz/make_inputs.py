@@ -114,6 +114,7 @@ with zipfile.ZipFile(os.path.join(folder('seeds', 'implants'), 'Acme.zip'), 'w',
 for picture in glob.glob('/usr/share/doc/nodejs/*.jpg'):
     shutil.copy(picture, folder('seeds', 'jpeg'))
 
+
 # A visual context and an annotation file.
 write(os.path.join(folder('seeds', 'context'), 'context.xml'),
       '<?xml version="1.0" encoding="UTF-8"?><VolumeContext version="1.1"><Lut2D active="1" '
@@ -625,6 +626,27 @@ def progressive_jpeg(width, height, ac_scans, dc_bytes=None):
 many_scans = progressive_jpeg(64, 64, 100)
 finding('fuzz_image_decoders', 'progressive-101-scans.jpg', many_scans)
 finding('fuzz_jpeg_metadata', 'progressive-101-scans.jpg', many_scans)
+
+
+# An end-of-image marker put inside a picture's last Huffman table, two bytes before its end: the
+# table's last values fall outside its length and the library decodes with it shifted, warning
+# of extraneous bytes (a corrupt frame, refused).
+def eoi_inside_last_table(stream):
+    at, table_end = 2, 0
+    while at + 4 < len(stream) and stream[at] == 0xFF and stream[at + 1] != 0xDA:
+        length = struct.unpack('>H', stream[at + 2:at + 4])[0]
+        if stream[at + 1] == 0xC4:
+            table_end = at + 2 + length
+        at += 2 + length
+    return stream[:table_end - 2] + b'\xFF\xD9' + stream[table_end - 2:] if table_end else None
+
+
+for picture in sorted(glob.glob('/usr/share/doc/nodejs/*.jpg'))[:1]:
+    with open(picture, 'rb') as f:
+        damaged = eoi_inside_last_table(f.read())
+    if damaged:
+        finding('fuzz_image_decoders', 'eoi-inside-huffman-table.jpg', damaged)
+
 # 29 KB declaring 448 MiB of samples: within what a stream may expand to, but its whole-image
 # coefficient buffer (896 MiB) is more than its DC scan can have coded.
 big_progressive = progressive_jpeg(21674, 21674, 0, 29 * 1024)
