@@ -33,6 +33,14 @@ bool DecodeString(const std::string& bytes, ZDImage& image) {
   return decoder.DecodeMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
 }
 
+// The stream of a 48 x 40 pattern, filled into `source`, coded in `mode` (0 lossy, 1 lossless).
+std::string EncodedPattern(ZDImage& source, int components, int bits, int mode) {
+  FillPattern(source, 48, 40, components, bits);
+  ZDImageEncoderJpeg encoder(source, nullptr);
+  encoder.mode = mode;
+  return EncodeToString(encoder);
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -153,10 +161,7 @@ TEST(JpegCoder, TruncatedStreamsFail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.components << "x" << c.bits << " mode " << c.mode);
     ZDImage source;
-    FillPattern(source, 48, 40, c.components, c.bits);
-    ZDImageEncoderJpeg encoder(source, nullptr);
-    encoder.mode = c.mode;
-    const std::string bytes = EncodeToString(encoder);
+    const std::string bytes = EncodedPattern(source, c.components, c.bits, c.mode);
     ASSERT_FALSE(bytes.empty());
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
       // Heap copies, so that the sanitizer sees any read past the prefix.
@@ -188,10 +193,7 @@ TEST(JpegCoder, AnEndOfImageMarkerInsideTheTablesFailsTheDecode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.components << "x" << c.bits << " mode " << c.mode);
     ZDImage source;
-    FillPattern(source, 48, 40, c.components, c.bits);
-    ZDImageEncoderJpeg encoder(source, nullptr);
-    encoder.mode = c.mode;
-    const std::string bytes = EncodeToString(encoder);
+    const std::string bytes = EncodedPattern(source, c.components, c.bits, c.mode);
     ASSERT_FALSE(bytes.empty());
     std::size_t tableEnd = 0;
     for (std::size_t at = 2; at + 4 < bytes.size() && bytes[at] == '\xFF' && bytes[at + 1] != '\xDA';) {
