@@ -11,6 +11,7 @@
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
+#include "common/RegularFile.h"
 #include "image/RawVolumeFile.h"
 #include "image/ZDImageCodec.h"
 
@@ -71,8 +72,7 @@ RefusedPath WhyNotAVolume(const std::string& path) {
 }
 
 bool IsDicomFile(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
+  if (!ZenaraDental::IsRegularFile(path)) return false;
   return LowerExtension(path) == ".dcm" || HasDicomPreamble(path);
 }
 
