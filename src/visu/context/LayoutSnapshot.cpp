@@ -11,9 +11,6 @@
 #include <vtkCamera.h>
 #include <vtkImageData.h>
 #include <vtkImageResize.h>
-#include <vtkImageWriter.h>
-#include <vtkJPEGWriter.h>
-#include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
@@ -21,12 +18,10 @@
 
 #include <sys/stat.h>
 
-#include "common/FileReplacement.h"
 #include "image/ZDBuffer.h"
 #include "image/ZDImageCoders.h"
 #include "visu/context/LayoutImages.h"
 #include "visu/core/CVisuInterface.h"
-#include "visu/interaction/GeometryHelpers.h"
 #include "visu/pipelines/PipelineWnd.h"
 #include "visu/pipelines/VertexBufferTable.h"
 #include "visu/pipelines/VisuLayout.h"
@@ -44,19 +39,6 @@ int SnapshotFormatOfFileName(const std::string& fileName) {
 }
 
 namespace {
-
-// The toolkit's writers of JPEG and PNG files; TIFF files are written by the image library's
-// encoder (WriteTiffSnapshot).
-vtkSmartPointer<vtkImageWriter> MakeWriter(int format) {
-  switch (format) {
-    case 2:
-      return vtkSmartPointer<vtkJPEGWriter>::New();
-    case 3:
-      return vtkSmartPointer<vtkPNGWriter>::New();
-    default:
-      return nullptr;
-  }
-}
 
 // Copies an RGB(A) capture into the canvas with its lower left corner at (left, bottom), clipped.
 void Blit(vtkImageData* capture, vtkImageData* canvas, int left, int bottom) {
@@ -134,17 +116,24 @@ bool CaptureView(CPipelineWnd* view, vtkRenderWindow* offscreen, int w, int h,
   return true;
 }
 
-// The snapshot as an uncompressed TIFF file taking the place of `fileName` once whole. The
-// toolkit's TIFF writer checks neither the image directory it writes last nor its file's close:
-// on a full disk it left a cut file without directory and said success. The image library's
-// encoder checks every write, the directory and the flush, and replaces the file only then.
-int WriteTiffSnapshot(vtkImageData* canvas, const std::string& fileName) {
+// The snapshot written to `fileName` by the image library's encoders: TIFF uncompressed, JPEG
+// and PNG as the library saves them. Each checks every write, the image directory and the flush,
+// and the file takes the place of one of that name only once whole. (The toolkit's TIFF writer
+// checked neither its last directory nor its file's close: on a full disk it left a cut file and
+// said success; its JPEG and PNG writers leaked their codec state on a failed write.)
+int WriteSnapshotFile(vtkImageData* canvas, int format, const std::string& fileName) {
   ZDImage image;
   if (!ExportRGBImage(canvas, &image)) return kSnapshotFailed;
-  ZDImageEncoderTiff encoder(image, nullptr);
-  encoder.compression = 0;
   errno = 0;
-  if (encoder.EncodeFile(fileName)) return kSnapshotOk;
+  bool written = false;
+  if (format == 1) {
+    ZDImageEncoderTiff encoder(image, nullptr);
+    encoder.compression = 0;
+    written = encoder.EncodeFile(fileName);
+  } else {
+    written = image.Save(fileName, nullptr, nullptr, 0);
+  }
+  if (written) return kSnapshotOk;
   return errno == ENOSPC || errno == EDQUOT ? kSnapshotDiskFull : kSnapshotCannotOpen;
 }
 
@@ -156,8 +145,6 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
   const int format = SnapshotFormatOfFileName(fileName);
   if (format == 0) return kSnapshotUnknownFormat;
   if (width <= 0 || height <= 0) return kSnapshotFailed;
-  vtkSmartPointer<vtkImageWriter> writer = format != 1 ? MakeWriter(format) : nullptr;
-  if (format != 1 && !writer) return kSnapshotFailed;
 
   auto offscreen = vtkSmartPointer<vtkRenderWindow>::New();
   auto canvas = vtkSmartPointer<vtkImageData>::New();
@@ -201,9 +188,8 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
   }
   offscreen->Finalize();
 
-  // A file that cannot be created is reported before the toolkit writer tries it (some of its
-  // writers leak their codec state on that path). One made here only for that is removed again
-  // when the snapshot fails; a file that was there keeps its content.
+  // A file that cannot be created is reported before anything is encoded. One made here only for
+  // that is removed again when the snapshot fails; a file that was there keeps its content.
   struct stat existing {};
   const bool existed = ::stat(fileName.c_str(), &existing) == 0;
   if (FILE* probe = std::fopen(fileName.c_str(), "ab")) {
@@ -213,18 +199,7 @@ int WriteLayoutSnapshot(CVisuLayout* layout, const std::string& fileName, int wi
       if (view) view->Render(true);
     return kSnapshotCannotOpen;
   }
-  int status = kSnapshotOk;
-  if (format == 1) {
-    status = WriteTiffSnapshot(canvas, fileName);
-  } else {
-    // The picture takes the place of a file of the same name only once written whole.
-    ZenaraDental::FileReplacement target(fileName);
-    writer->SetFileName(target.TemporaryPath().c_str());
-    writer->SetInputData(canvas);
-    writer->Write();
-    status = VisuGeometry::ExportErrorCode(writer->GetErrorCode());
-    if (status == kSnapshotOk && !target.Commit()) status = kSnapshotCannotOpen;
-  }
+  const int status = WriteSnapshotFile(canvas, format, fileName);
   if (status != kSnapshotOk && !existed) std::remove(fileName.c_str());
   // Views render again on their own windows.
   for (CPipelineWnd* view : views)

@@ -117,14 +117,4 @@ int GetSlicerRecordIndex(CPipelineWnd* view, int k) {
   return 2 * axis + ((k == 1 || k == 3) ? 1 : 0);
 }
 
-int ExportErrorCode(unsigned long code) {
-  static const struct {
-    unsigned long writer;
-    int result;
-  } kTable[] = {{0, 0}, {20001, 1}, {20002, 2}, {20003, 3}, {20007, 4}};
-  for (const auto& row : kTable)
-    if (row.writer == code) return row.result;
-  return 7;
-}
-
 }  // namespace VisuGeometry

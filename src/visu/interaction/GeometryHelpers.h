@@ -39,7 +39,5 @@ bool AxisOverlapTest(const double L[3], const double A[3], const double B[3], co
 double GetLargestFaceDiagonal(double a, double b, double c);
 // Index of a slicer line's record (2 x axis + end) in a 2D view; -1 for other views.
 int GetSlicerRecordIndex(CPipelineWnd* view, int k);
-// The views' export result of a writer error code.
-int ExportErrorCode(unsigned long code);
 
 }  // namespace VisuGeometry

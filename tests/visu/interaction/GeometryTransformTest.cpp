@@ -92,7 +92,7 @@ TEST(GeometryHelpers, RayBoxSlabs) {
   EXPECT_DOUBLE_EQ(t1, 5);
 }
 
-TEST(GeometryHelpers, SeparatingAxisDiagonalsAndExportCodes) {
+TEST(GeometryHelpers, SeparatingAxisAndDiagonals) {
   const double L[3] = {1, 0, 0}, A[3] = {0, 0, 0}, B[3] = {3, 0, 0}, e[3] = {2, 1, 1};
   const double R[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   EXPECT_FALSE(AxisOverlapTest(L, A, B, e, R));
@@ -100,11 +100,6 @@ TEST(GeometryHelpers, SeparatingAxisDiagonalsAndExportCodes) {
   EXPECT_TRUE(AxisOverlapTest(L, A, near, e, R));
   EXPECT_DOUBLE_EQ(GetLargestFaceDiagonal(3, 4, 12), 12.649110640673518);
   EXPECT_NEAR(GetLargestFaceDiagonal(512, 512, 400), 724.0773439350246, 1e-9);
-  const struct {
-    unsigned long code;
-    int result;
-  } codes[] = {{0, 0}, {20001, 1}, {20002, 2}, {20003, 3}, {20007, 4}, {20004, 7}, {1, 7}};
-  for (const auto& c : codes) EXPECT_EQ(ExportErrorCode(c.code), c.result) << c.code;
 }
 
 TEST(ViewTransform, AxesNormalAndRoundTrip) {
