@@ -15,6 +15,16 @@ namespace Voruzo {
 namespace {
 const int kWidths[6] = {-1, 20, 20, 20, 150, 40};
 const long kGaugeStyle = wxGA_HORIZONTAL | wxGA_SMOOTH | wxBORDER_NONE;
+
+wxString& IdleText() {
+  static wxString text;
+  return text;
+}
+
+wxString& LoadNote() {
+  static wxString text;
+  return text;
+}
 }  // namespace
 
 StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(parent, "StatusBar") {
@@ -44,6 +54,7 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
 
 StatusBar::~StatusBar() {
   wxEvtHandler::RemoveFilter(&m_inputWatch);
+  LoadNote().clear();  // the volume's window is gone
   Unbind(wxEVT_SIZE, &StatusBar::OnSize, this);
   ConnectUpdateButton(false);
   ZenaraDental::RemoveImplantObserver(this);
@@ -63,18 +74,6 @@ ZediduGUIFramework::Basics::Button* StatusBar::MakeButton(const wxString& label,
   button->m_bitmapNormal = wxArtProvider::GetBitmap(art, "wxART_OTHER_C", wxSize(16, 16));
   button->UpdateBitmaps();
   return button;
-}
-
-namespace {
-wxString& IdleText() {
-  static wxString text;
-  return text;
-}
-}  // namespace
-
-wxString& LoadNote() {
-  static wxString text;
-  return text;
 }
 
 void StatusBar::SetIdleText(const wxString& text) { IdleText() = text; }
