@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "datamodel/FileUtils.h"
+#include "common/RegularFile.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -75,8 +75,9 @@ unsigned char* SmartBuffer::Detach() {
 
 bool SmartBuffer::LoadFile(const std::string& path) {
   Free(true);
-  // A folder opens as a stream too, with a length that is no length at all.
-  if (!FileExists(path)) return false;
+  // A folder opens as a stream too, with a length that is no length at all, and a pipe blocks
+  // the open.
+  if (!IsRegularFile(path)) return false;
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file.is_open()) return false;
   const std::streamoff length = file.tellg();

@@ -11,6 +11,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include "common/RegularFile.h"
 #include "datamodel/FileUtils.h"
 
 namespace ZenaraDental {
@@ -25,7 +26,9 @@ const uint64_t kWriteChunk = 1u << 30;
 // Closes the archive on every way out.
 class UnzipArchive {
  public:
-  explicit UnzipArchive(const std::string& path) : m_file(unzOpen64(path.c_str())) {}
+  // Only a regular file is opened: a pipe would block the open.
+  explicit UnzipArchive(const std::string& path)
+      : m_file(IsRegularFile(path) ? unzOpen64(path.c_str()) : nullptr) {}
   ~UnzipArchive() {
     if (m_file != nullptr) unzClose(m_file);
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PipeWatch.h"
 #include "TempFiles.h"
 #include "TestData.h"
 #include "datamodel/DataStream.h"
@@ -194,6 +195,24 @@ TEST(FileInputDataStreamTest, MissingFilesAndFoldersDoNotOpen) {
   EXPECT_FALSE(missing.Open());
   FileInputDataStream folder(dir);
   EXPECT_FALSE(folder.Open());
+}
+
+// A pipe given as a file (opening it to read waits for a writer): the stream, the whole-file
+// buffer and the archive readers refuse it without opening it.
+TEST(FileInputDataStreamTest, PipesAreRefusedWithoutBeingOpened) {
+  const std::string pipe = zdtest::MakeTempDir() + "/pipe.zip";
+  ASSERT_TRUE(zdtest::MakePipe(pipe));
+  EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(
+      pipe, [&] { return FileInputDataStream(pipe).Open(); }, "the stream"));
+  EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(
+      pipe, [&] { return SmartBuffer().LoadFile(pipe); }, "the buffer"));
+  EXPECT_FALSE(zdtest::ReadWithoutWaitingOn(
+      pipe,
+      [&] {
+        std::vector<std::string> names;
+        return ListZipEntries(pipe, names);
+      },
+      "the archive"));
 }
 
 // Enhanced volumes pass 2 GiB: positions past it must be reached and reported exactly. The
