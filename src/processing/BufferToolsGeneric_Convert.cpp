@@ -11,16 +11,6 @@ using buffertools::RowAt;
 
 namespace {
 
-// Round to nearest with ties to even, then saturate; not-a-number gives 0.
-template <class D>
-D RoundSaturate(float v) {
-  if (std::isnan(v)) return 0;
-  const float r = std::nearbyint(v);
-  if (r <= static_cast<float>(std::numeric_limits<D>::min())) return std::numeric_limits<D>::min();
-  if (r >= static_cast<float>(std::numeric_limits<D>::max())) return std::numeric_limits<D>::max();
-  return static_cast<D>(r);
-}
-
 // Subtracting half the range modulo the range flips the top bit, and is its own inverse.
 template <class S, class D>
 bool FlipTopBit(const S* src, D* dst, int32_t width, int32_t height, int32_t srcStride,
@@ -100,19 +90,19 @@ bool BufferTools::Convert32fTo8u(const float* src, uint8_t* dst, const int32_t& 
                                  const int32_t& height, const int32_t& srcStride,
                                  const int32_t& dstStride) {
   return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
-                              RoundSaturate<uint8_t>);
+                              buffertools::RoundSaturate<uint8_t>);
 }
 
 bool BufferTools::Convert32fTo16u(const float* src, uint16_t* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& srcStride,
                                   const int32_t& dstStride) {
   return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
-                              RoundSaturate<uint16_t>);
+                              buffertools::RoundSaturate<uint16_t>);
 }
 
 bool BufferTools::Convert32fTo16s(const float* src, int16_t* dst, const int32_t& width,
                                   const int32_t& height, const int32_t& srcStride,
                                   const int32_t& dstStride) {
   return buffertools::MapRows(src, dst, width, height, srcStride, dstStride,
-                              RoundSaturate<int16_t>);
+                              buffertools::RoundSaturate<int16_t>);
 }

@@ -2,6 +2,7 @@
 // Row addressing shared by the buffer-operation bodies: strides are in bytes, samples
 // are typed.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -41,6 +42,18 @@ inline T ScaledProduct(T a, T b, int32_t shift) {
   return static_cast<T>(Clamp<int64_t>((static_cast<int64_t>(a) * b + r) >> s,
                                        std::numeric_limits<T>::min(),
                                        std::numeric_limits<T>::max()));
+}
+
+// A float sample as an integer sample, the one answer of every variant: rounded to nearest
+// with ties to even, then saturated into the sample type for every magnitude (infinities
+// included); not-a-number gives 0.
+template <class D>
+inline D RoundSaturate(float v) {
+  if (std::isnan(v)) return 0;
+  const float r = std::nearbyint(v);
+  if (r <= static_cast<float>(std::numeric_limits<D>::min())) return std::numeric_limits<D>::min();
+  if (r >= static_cast<float>(std::numeric_limits<D>::max())) return std::numeric_limits<D>::max();
+  return static_cast<D>(r);
 }
 
 // dst = f(src) sample by sample, row by row; false for a null address.

@@ -121,12 +121,20 @@ int32_t Convert(const S* src, int32_t srcStep, D* dst, int32_t dstStep, Size roi
   return kStatusOk;
 }
 
-// Float to integer: the kit's conversion rounds to nearest, ties to even, and saturates.
+// Float to integer: the kit's conversion rounds to nearest, ties to even, and saturates for
+// every magnitude. OpenCV's convertTo goes through a 32-bit integer first, which turns +inf and
+// everything from 2^31 up into the lowest value, so the samples are converted here.
 template <class D>
 int32_t ConvertRound(const float* src, int32_t srcStep, D* dst, int32_t dstStep, Size roi,
                      int32_t roundMode) {
   if (roundMode != kRoundNearest) return kStatusBadArgument;
-  return Convert<float, D>(src, srcStep, dst, dstStep, roi);
+  ZDKIT_CHECK(src, dst, roi);
+  for (int32_t y = 0; y < roi.height; ++y) {
+    const float* s = RowOf(src, srcStep, y);
+    D* d = RowOf(dst, dstStep, y);
+    for (int32_t x = 0; x < roi.width; ++x) d[x] = buffertools::RoundSaturate<D>(s[x]);
+  }
+  return kStatusOk;
 }
 
 template <class S>
