@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/artprov.h>
+#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -324,6 +325,71 @@ TEST_F(ControlsTest, RadioButtonsFormGroups)
     c->SetValue(true);
     EXPECT_FALSE(b->GetValue());
     EXPECT_EQ(1u, events.ids.size());
+}
+
+TEST_F(ControlsTest, SingleRadioButtonBelongsToNoGroup)
+{
+    // A single button between two groups: the buttons after it start a group of their own,
+    // and selecting one of them leaves the single button as it was.
+    auto* a = new Basics::RadioButton(panel, 1, "a", wxPoint(10, 10), wxDefaultSize, wxRB_GROUP);
+    auto* single =
+        new Basics::RadioButton(panel, 2, "s", wxPoint(10, 40), wxDefaultSize, wxRB_SINGLE);
+    auto* b = new Basics::RadioButton(panel, 3, "b", wxPoint(10, 70));
+    auto* c = new Basics::RadioButton(panel, 4, "c", wxPoint(10, 100));
+    EXPECT_EQ(std::vector<Basics::RadioButton*>({a}), a->GetGroup());
+    EXPECT_EQ(std::vector<Basics::RadioButton*>({single}), single->GetGroup());
+    EXPECT_EQ(std::vector<Basics::RadioButton*>({b, c}), c->GetGroup());
+    EXPECT_TRUE(single->GetValue());
+    EXPECT_TRUE(b->GetValue());
+    c->SetValue(true);
+    EXPECT_TRUE(a->GetValue());
+    EXPECT_TRUE(single->GetValue());
+    EXPECT_FALSE(b->GetValue());
+    EXPECT_TRUE(c->GetValue());
+}
+
+namespace {
+// A control whose focus frame is its own: counts the frames asked for.
+template <class Base>
+class OwnFocusFrame : public Base
+{
+public:
+    using Base::Base;
+    void DrawFocusRect(wxDC&, const wxRect& rect) override
+    {
+        ++frames;
+        last = rect;
+    }
+    int frames = 0;
+    wxRect last;
+};
+
+template <class Control>
+void ExpectOwnFocusFrame(wxWindow* parent, wxWindow* elsewhere)
+{
+    auto* control = new OwnFocusFrame<Control>(parent, wxID_ANY, "Label", wxPoint(10, 150));
+    control->SetSize(control->GetBestSize());
+    control->SetFocus();
+    Pump();
+    ASSERT_EQ(wxWindow::FindFocus(), control);
+    control->RenderBitmap();
+    EXPECT_GE(control->frames, 1);
+    const wxSize text = control->GetTextExtent("Label");
+    EXPECT_EQ(text.x + 2, control->last.width);
+    EXPECT_EQ(control->m_checked.GetWidth() + control->m_labelGap - 1, control->last.x);
+    elsewhere->SetFocus();
+    Pump();
+    control->frames = 0;
+    control->RenderBitmap();
+    EXPECT_EQ(0, control->frames);
+}
+}  // namespace
+
+TEST_F(ControlsTest, SubclassesDrawTheirOwnFocusFrame)
+{
+    auto* elsewhere = new wxButton(panel, wxID_ANY, "x", wxPoint(300, 10));
+    ExpectOwnFocusFrame<Basics::CheckBox>(panel, elsewhere);
+    ExpectOwnFocusFrame<Basics::RadioButton>(panel, elsewhere);
 }
 
 TEST_F(ControlsTest, StaticTextShortensWithEllipsis)

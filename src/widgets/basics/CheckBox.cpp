@@ -86,8 +86,8 @@ wxSize CheckBox::DoGetBestSize() const
     return best;
 }
 
-void PaintBoxAndLabel(wxWindow* control, wxDC& dc, const wxSize& size, const wxBitmap& box,
-                      int gap, bool focused)
+wxRect PaintBoxAndLabel(wxWindow* control, wxDC& dc, const wxSize& size, const wxBitmap& box,
+                        int gap)
 {
     dc.SetTextForeground(control->IsEnabled() ? *wxWHITE : wxColour(63, 63, 63));
     const wxColour background = FindParentBackgroundColour(control);
@@ -107,8 +107,7 @@ void PaintBoxAndLabel(wxWindow* control, wxDC& dc, const wxSize& size, const wxB
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.DrawText(label, text.GetTopLeft());
     }
-    if (focused)
-        DrawInvertedFocusRect(dc, text.Inflate(1, 1));
+    return text.Inflate(1, 1);
 }
 
 void CheckBox::Render(wxDC& dc, const wxSize& size)
@@ -116,7 +115,9 @@ void CheckBox::Render(wxDC& dc, const wxSize& size)
     const bool value = GetValue();
     const wxBitmap& box = IsEnabled() ? (value ? m_checked : m_unchecked)
                                       : (value ? m_disabledChecked : m_disabledUnchecked);
-    PaintBoxAndLabel(this, dc, size, box, m_labelGap, FindFocus() == this);
+    const wxRect frame = PaintBoxAndLabel(this, dc, size, box, m_labelGap);
+    if (FindFocus() == this)
+        DrawFocusRect(dc, frame);
 }
 
 void CheckBox::OnClick()

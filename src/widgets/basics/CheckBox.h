@@ -56,9 +56,10 @@ private:
     wxDECLARE_DYNAMIC_CLASS(CheckBox);
 };
 
-// The box-and-label painting shared by the check box and the radio button.
-void PaintBoxAndLabel(wxWindow* control, wxDC& dc, const wxSize& size, const wxBitmap& box,
-                      int gap, bool focused);
+// The box-and-label painting shared by the check box and the radio button; returns the label's
+// rectangle grown by a pixel on every side, where the focus frame goes.
+wxRect PaintBoxAndLabel(wxWindow* control, wxDC& dc, const wxSize& size, const wxBitmap& box,
+                        int gap);
 wxSize BoxAndLabelBestSize(const wxWindow* control, const wxBitmap& box, int gap);
 
 }  // namespace Basics

@@ -7,6 +7,7 @@
 #include <wx/dc.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace ZediduGUIFramework {
 namespace Basics {
@@ -55,12 +56,14 @@ std::vector<RadioButton*> RadioButton::GetGroup()
     const auto self = std::find(radios.begin(), radios.end(), this);
     if (self == radios.end())
         return {this};
-    auto first = self;
-    while (first != radios.begin() && !(*first)->HasFlag(wxRB_GROUP) &&
-           !(*first)->HasFlag(wxRB_SINGLE))
-        --first;
     if (HasFlag(wxRB_SINGLE))
         return {this};
+    // A group begins at a button with wxRB_GROUP, or at the first button after one with
+    // wxRB_SINGLE, which belongs to no group.
+    auto first = self;
+    while (first != radios.begin() && !(*first)->HasFlag(wxRB_GROUP) &&
+           !(*std::prev(first))->HasFlag(wxRB_SINGLE))
+        --first;
     for (auto it = first; it != radios.end(); ++it) {
         if (it != first && ((*it)->HasFlag(wxRB_GROUP) || (*it)->HasFlag(wxRB_SINGLE)))
             break;
@@ -136,7 +139,9 @@ void RadioButton::Render(wxDC& dc, const wxSize& size)
 {
     const wxBitmap& box = IsEnabled() ? (m_value ? m_checked : m_unchecked)
                                       : (m_value ? m_disabledChecked : m_disabledUnchecked);
-    PaintBoxAndLabel(this, dc, size, box, m_labelGap, FindFocus() == this);
+    const wxRect frame = PaintBoxAndLabel(this, dc, size, box, m_labelGap);
+    if (FindFocus() == this)
+        DrawFocusRect(dc, frame);
 }
 
 void RadioButton::OnClick()
