@@ -99,7 +99,8 @@ bool BiasedDifference(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferT
     });
   }
   // Along z the neighbours are whole slices: one library call per slice, the first and last
-  // slices mirrored from the third and the third last.
+  // slices mirrored from the third and the third last (both the one inner slice of a volume 3
+  // slices deep, whose third slice is the last).
   if (d < 3) {
     const uint16_t* s = SliceSamples(source, 0);
     uint16_t* g = SliceSamples(destination, 0);
@@ -120,8 +121,9 @@ bool BiasedDifference(const ZDBuffer3D& source, ZDBuffer3D& destination, BufferT
   });
   if (!ok) return false;
   const size_t bytes = static_cast<size_t>(sliceCount) * sizeof(uint16_t);
-  std::memcpy(SliceSamples(destination, 0), SliceSamples(destination, 2), bytes);
-  std::memcpy(SliceSamples(destination, d - 1), SliceSamples(destination, d - 3), bytes);
+  std::memcpy(SliceSamples(destination, 0), SliceSamples(destination, std::min(2, d - 2)), bytes);
+  std::memcpy(SliceSamples(destination, d - 1), SliceSamples(destination, std::max(d - 3, 1)),
+              bytes);
   return true;
 }
 

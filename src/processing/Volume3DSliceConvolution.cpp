@@ -57,35 +57,44 @@ bool ConvolvePlane(BufferTools& tools, const ZDBuffer2D& source, ZDBuffer2D& des
   }
 }
 
+// The reflection of i about lo and hi (neither repeated), back and forth until it lies in
+// lo .. hi: an interior narrower than a strip would otherwise hand the strip samples of the other
+// strip, which are no filtered samples (a single interior column or row gives its value to all).
+int32_t FoldInto(int32_t i, int32_t lo, int32_t hi) {
+  if (hi <= lo) return lo;
+  while (i < lo || i > hi) i = i < lo ? 2 * lo - i : 2 * hi - i;
+  return i;
+}
+
 // Rows lie `pitch` samples apart (at least w).
 template <class T>
 void MirrorBorder(T* s, int32_t pitch, int32_t w, int32_t h, int32_t kw, int32_t kh, int32_t ax,
                   int32_t ay) {
   if (s == nullptr || pitch < w || kw <= 0 || kh <= 0 || ax < 0 || ax >= kw || ay < 0 || ay >= kh) return;
-  const int32_t right = kw - ax - 1, bottom = kh - ay - 1;
-  // Every reflection must land inside: the strips are at most as wide as the interior reaches.
-  auto reach = [](int32_t before, int32_t after) {
-    return std::max(before, after) * 2 + 1;
-  };
-  if (w < std::max(kw, reach(ax, right)) || h < std::max(kh, reach(ay, bottom))) return;
+  // Smaller than the kernel: no interior to mirror.
+  if (w < kw || h < kh) return;
+  const int32_t bottom = kh - ay - 1;
   const int32_t xr = w - kw + ax, yb = h - kh + ay;
   auto row = [&](int32_t y) { return s + static_cast<ptrdiff_t>(y) * pitch; };
+  auto column = [&](int32_t x) { return FoldInto(x, ax, xr); };
+  auto line = [&](int32_t y) { return FoldInto(y, ay, yb); };
   for (int32_t y = ay; y <= yb; ++y)
-    for (int32_t x = 0; x < ax; ++x) row(y)[x] = row(y)[2 * ax - x];
+    for (int32_t x = 0; x < ax; ++x) row(y)[x] = row(y)[column(2 * ax - x)];
   for (int32_t y = ay; y <= yb; ++y)
-    for (int32_t x = xr; x < w; ++x) row(y)[x] = row(y)[2 * xr - x];
+    for (int32_t x = xr; x < w; ++x) row(y)[x] = row(y)[column(2 * xr - x)];
   const size_t interiorBytes = static_cast<size_t>(xr - ax + 1) * sizeof(T);
-  for (int32_t y = 0; y < ay; ++y) std::memcpy(row(y) + ax, row(2 * ay - y) + ax, interiorBytes);
+  for (int32_t y = 0; y < ay; ++y)
+    std::memcpy(row(y) + ax, row(line(2 * ay - y)) + ax, interiorBytes);
   for (int32_t k = 0; k <= bottom; ++k)
-    std::memmove(row(yb + k) + ax, row(yb - k) + ax, interiorBytes);
+    std::memmove(row(yb + k) + ax, row(line(yb - k)) + ax, interiorBytes);
   // Corners, from the interior's reflected rows and columns.
   for (int32_t y = 0; y < ay; ++y) {
-    for (int32_t x = 0; x < ax; ++x) row(y)[x] = row(2 * ay - y)[2 * ax - x];
-    for (int32_t x = xr; x < w; ++x) row(y)[x] = row(2 * ay - y)[2 * xr - x];
+    for (int32_t x = 0; x < ax; ++x) row(y)[x] = row(line(2 * ay - y))[column(2 * ax - x)];
+    for (int32_t x = xr; x < w; ++x) row(y)[x] = row(line(2 * ay - y))[column(2 * xr - x)];
   }
   for (int32_t k = 0; k <= bottom; ++k) {
-    for (int32_t x = 0; x < ax; ++x) row(yb + k)[x] = row(yb - k)[2 * ax - x];
-    for (int32_t x = xr; x < w; ++x) row(yb + k)[x] = row(yb - k)[2 * xr - x];
+    for (int32_t x = 0; x < ax; ++x) row(yb + k)[x] = row(line(yb - k))[column(2 * ax - x)];
+    for (int32_t x = xr; x < w; ++x) row(yb + k)[x] = row(line(yb - k))[column(2 * xr - x)];
   }
 }
 

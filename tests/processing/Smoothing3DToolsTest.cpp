@@ -49,12 +49,22 @@ TEST(SliceConvolution, MirroredBorderStrips) {
   fillBorderMirror(bytes.data(), 5, 6, 1, 3, 0, 1);
   EXPECT_EQ(bytes, rows);
 
-  // Corners reflect through both axes; a 3 x 3 kernel on 4 x 3 samples.
+  // Corners reflect through both axes; a 3 x 3 kernel on 4 x 3 samples, whose one interior row
+  // is the top and bottom rows' reflection (the first and last interior rows are both row 1).
   std::vector<uint32_t> words = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   fillBorderMirror(words.data(), 4, 3, 3, 3, 1, 1);
-  EXPECT_EQ(words, (std::vector<uint32_t>{11, 10, 11, 10, 7, 6, 7, 6, 11, 10, 11, 10}));
+  EXPECT_EQ(words, (std::vector<uint32_t>{7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6}));
 
-  // Too small for the reflections to stay inside: left alone.
+  // An interior narrower than the strips: they take filtered samples only, reflected back and
+  // forth inside it. A 5 x 5 kernel centred on 6 x 6 samples: interior columns and rows 2 .. 3.
+  std::vector<uint16_t> narrow(36), interior;
+  for (size_t i = 0; i < narrow.size(); ++i) narrow[i] = static_cast<uint16_t>(i);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) interior.push_back(static_cast<uint16_t>(6 * (2 + y % 2) + 2 + x % 2));
+  fillBorderMirror(narrow.data(), 6, 6, 5, 5, 2, 2);
+  EXPECT_EQ(narrow, interior);
+
+  // Smaller than the kernel: left alone.
   std::vector<uint16_t> tiny = {1, 2, 3, 4};
   fillBorderMirror(tiny.data(), 4, 1, 5, 1, 2, 0);
   EXPECT_EQ(tiny, (std::vector<uint16_t>{1, 2, 3, 4}));
@@ -201,6 +211,18 @@ TEST(GradientTools, BiasedDifferences) {
   Volume<uint16_t> g(7, 3, 2);
   ASSERT_TRUE(diffx3dTools(ramp.volume, g.volume, v3test::Tools()));
   EXPECT_EQ(g.Samples(), std::vector<uint16_t>(g.Count(), 32769));
+
+  // Three samples along the axis: the one inner difference is the borders' too.
+  for (const auto& c : {std::make_pair(diffx3dTools, 0), std::make_pair(diffy3dTools, 1),
+                        std::make_pair(diffz3dTools, 2)}) {
+    const int axis = c.second;
+    const int w = axis == 0 ? 3 : 4, h = axis == 1 ? 3 : 2, depth = axis == 2 ? 3 : 2;
+    Volume<uint16_t> short3(w, h, depth), out3(w, h, depth);
+    short3.Set([axis](int x, int y, int z) { return 100 + 2 * (axis == 0 ? x : axis == 1 ? y : z); });
+    out3.Fill(7);
+    ASSERT_TRUE(c.first(short3.volume, out3.volume, v3test::Tools()));
+    EXPECT_EQ(out3.Samples(), std::vector<uint16_t>(out3.Count(), 32769)) << "axis " << axis;
+  }
 
   // Differences beyond the biased range saturate before halving; odd ones round down.
   Volume<uint16_t> line(5, 1, 1, {40000, 0, 0, 0, 40000}), out(5, 1, 1);
