@@ -37,8 +37,12 @@ bool DistanceImage(const Image2D& mask, int minimum, int maximum, Image2D& out) 
   gradient->SetDimensionality(2);
   gradient->SetInputData(region);
   gradient->Update();
-  // Pixels on the outline (any gradient) become 0, the others 1: the distance is measured
-  // from the outline.
+  // Pixels whose gradient magnitude (per mm) is at most 1 become 1, the others, the outline,
+  // 0: the distance is measured from the outline. The float gradient keeps its fractions, so
+  // the threshold is the magnitude itself (an integer image would truncate 1.67 to 1). A step
+  // of the 0/1 region gives 0.5 / spacing across an edge and sqrt(2) times that at a corner:
+  // from 0.5 mm pixels on only the corners are outline, and from about 0.71 mm none is, which
+  // leaves the distance image flat and the contours to the other terms.
   vtkNew<vtkImageData> flat;
   flat->SetDimensions(w, h, 1);
   flat->SetSpacing(sx, sy, 1.0);
@@ -47,7 +51,7 @@ bool DistanceImage(const Image2D& mask, int minimum, int maximum, Image2D& out) 
   if (g == nullptr) return false;
   auto* flatValues = static_cast<float*>(flat->GetScalarPointer());
   for (vtkIdType i = 0; i < static_cast<vtkIdType>(labels.size()); ++i)
-    flatValues[i] = g->GetComponent(i, 0) > 1e-6 ? 0.0f : 1.0f;
+    flatValues[i] = g->GetComponent(i, 0) <= 1.0 ? 1.0f : 0.0f;
 
   vtkNew<vtkImageEuclideanDistance> distance;
   distance->SetDimensionality(2);

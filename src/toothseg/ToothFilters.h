@@ -16,8 +16,9 @@ bool ImageMinMax(const Image2D& image, int& minimum, int& maximum);
 // [minimum, maximum]: strong edges give values near `minimum`.
 bool EdgeImage(const Image2D& image, int minimum, int maximum, Image2D& out);
 
-// Squared distance (capped at 2 mm^2) to the outline of the mask's largest region, rescaled
-// onto [minimum, maximum]: the outline gives `minimum`.
+// Squared distance (capped at 2 mm^2) to the outline of the mask's largest region (its pixels
+// whose gradient magnitude is above 1 per mm), rescaled onto [minimum, maximum]: the outline
+// gives `minimum`.
 bool DistanceImage(const Image2D& mask, int minimum, int maximum, Image2D& out);
 
 // Values at or above `threshold` become `inValue`, the others 0.

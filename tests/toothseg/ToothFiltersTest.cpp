@@ -127,6 +127,28 @@ TEST(ToothFilters, RegionsHolesAndDistance) {
   EXPECT_EQ(toothseg::Row16(distance, 2)[2], 900);
 }
 
+TEST(ToothFilters, DistanceOutlineIsWhereTheGradientPassesOnePerMillimetre) {
+  // A square region: across its sides the 0/1 step has a gradient of 0.5 / spacing, at its
+  // corners sqrt(2) times that. Only pixels above 1 per mm are outline: all of the rim at
+  // 0.3 mm, only the corners at 0.5 mm (the sides, at exactly 1, are not), nothing at 1 mm.
+  const struct {
+    double spacing;
+    int side, corner, middle;
+  } cases[] = {{0.3, 100, 100, 900}, {0.5, 900, 100, 900}, {1.0, 100, 100, 100}};
+  for (const auto& c : cases) {
+    const double origin[3] = {0, 0, 0}, spacing[3] = {c.spacing, c.spacing, c.spacing};
+    Image2D square, distance;
+    ASSERT_TRUE(toothseg::AllocateImage2D16(40, 40, origin, spacing, square));
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        toothseg::Row16(square, y)[x] = x >= 10 && x < 30 && y >= 10 && y < 30 ? 257 : 0;
+    ASSERT_TRUE(toothseg::DistanceImage(square, 100, 900, distance));
+    EXPECT_EQ(toothseg::Row16(distance, 20)[10], c.side) << c.spacing;
+    EXPECT_EQ(toothseg::Row16(distance, 10)[10], c.corner) << c.spacing;
+    EXPECT_EQ(toothseg::Row16(distance, 20)[20], c.middle) << c.spacing;
+  }
+}
+
 TEST(ToothRegistration, IdenticalAndShiftedCrops) {
   Image2D fixed, moving;
   MakeSlice(40, 40, 1000, {{18, 20, 8, 2600}}, fixed);
