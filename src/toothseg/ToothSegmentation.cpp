@@ -201,8 +201,10 @@ bool ToothSegmentation::Segment(int seedSlice, const std::string& contourXml,
         next = std::move(result);
       }
       k -= n;
+      // A later way back to the seed finds there the contours an earlier one put in its place:
+      // the seed's own contour is the one kept first.
       if (reachedSeed) {
-        seedList = std::move(sliceContours->front());
+        if (seedList.empty()) seedList = std::move(sliceContours->front());
         sliceContours->pop_front();
       }
     }

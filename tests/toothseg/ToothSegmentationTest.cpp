@@ -273,6 +273,61 @@ TEST(ToothSegmentationPhantom, BacktrackingToTheSeedKeepsOneListPerSlice) {
   }
 }
 
+// A tooth whose one crown splits into two roots two slices below the seed, and each of those
+// into two more a slice further: the pass goes back to the seed twice. The backward pass starts
+// from the seed's own contour, so the crown above the seed has one contour per slice.
+TEST(ToothSegmentationPhantom, BacktrackingTwiceKeepsTheSeedsOwnContour) {
+  constexpr int kSeedSlice = 60;
+  const double cx = 18.0, cy = 15.0;
+  ZDVolume volume;
+  ASSERT_TRUE(volume.Allocate(kWidth, kHeight, kDepth, 12, true));
+  std::mt19937 random(21);
+  std::normal_distribution<double> gauss(0, 30);
+  for (int32_t k = 0; k < kDepth; ++k)
+    for (int32_t j = 0; j < kHeight; ++j) {
+      auto* row = reinterpret_cast<uint16_t*>(volume.RowAddress(j, k));
+      for (int32_t i = 0; i < kWidth; ++i) {
+        const double x = i * kSpacing - cx, y = j * kSpacing - cy;
+        bool tooth = false;
+        if (k >= kSeedSlice - 1 && k <= kSeedSlice + 25) {
+          tooth = std::hypot(x, y) <= 6.0;
+        } else if (k == kSeedSlice - 2) {
+          tooth = std::hypot(std::fabs(x) - 3.2, y) <= 2.8;
+        } else if (k >= kSeedSlice - 20 && k < kSeedSlice - 2) {
+          tooth = std::hypot(std::fabs(std::fabs(x) - 3.2) - 1.6, y) <= 1.2;
+        }
+        const double v = (tooth ? kDentin : kSoft) + gauss(random);
+        row[i] = static_cast<uint16_t>(std::clamp(v, 0.0, 4095.0));
+      }
+    }
+  const std::string seed = SeedDocument(cx, cy, (kSeedSlice + 0.25) * kSpacing);
+  std::string contour;
+  ASSERT_TRUE(toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, nullptr));
+  vtkSmartPointer<vtkPolyData> initial;
+  initial.TakeReference(toothseg::ReadObject3DPolyData(contour));
+  ASSERT_TRUE(initial && initial->GetNumberOfPoints() > 0);
+  const int seedSlice = static_cast<int>(initial->GetPoint(0)[2] / kSpacing);
+  ASSERT_EQ(seedSlice, kSeedSlice);
+  ToothSegmentation segmentation;
+  segmentation.random.seed(4);
+  ASSERT_TRUE(segmentation.Initialize());
+  ASSERT_TRUE(segmentation.SetVolume(&volume, kVoxel));
+  std::string surface;
+  ASSERT_TRUE(segmentation.Segment(seedSlice, contour, true, surface, 900, 3400, 1500));
+  // The seed's slice holds the four roots' contours the second way back brought up to it; every
+  // slice above holds the crown's one.
+  int above = 0;
+  for (const auto& list : *segmentation.sliceContours) {
+    if (list.empty() || list.front()->PolyData()->GetNumberOfPoints() == 0) continue;
+    const long slice = std::lround(list.front()->PolyData()->GetPoint(0)[2] / kSpacing);
+    if (slice == kSeedSlice) EXPECT_EQ(list.size(), 4u);
+    if (slice <= kSeedSlice) continue;
+    ++above;
+    EXPECT_EQ(list.size(), 1u) << "slice " << slice;
+  }
+  EXPECT_GT(above, 10);
+}
+
 // Below a split the mask is extended slice by slice; a bright area that keeps growing (the
 // extension leaking into bone) ends it at its fourth growth.
 TEST(ToothSurface, SplitExtensionStopsAtTheFourthGrowthOfTheArea) {
