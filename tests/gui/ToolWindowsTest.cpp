@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/image.h>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,12 +52,16 @@
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/params/VoruzoParamReformat.h"
 #include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/snapshots/SnapshotManager.h"
 #include "appcore/tools/slicing/SlicingManager.h"
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/dialogs/CanalDialog.h"
 #include "widgets/basics/Button.h"
 #include "gui/dialogs/SlicingDialog.h"
+#include "gui/gallery/GalleryController.h"
+#include "gui/gallery/ImageGallery.h"
+#include "gui/gallery/ListPanelGallery.h"
 #include "gui/gallery/core/Overlays.h"
 #include "gui/printing/PrintHelper.h"
 #include "gui/printing/PrintJob.h"
@@ -600,6 +606,11 @@ TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {
   std::vector<int> numbers;
   bool okBefore = true, okAfter = false;
   int layout = -1;
+  Gallery::GUI::ListPanelGallery* gallery = m_frame->GetGallery()->GetListPanel();
+  ASSERT_TRUE(gallery && gallery->GetController());
+  const std::string shot =
+      (fs::temp_directory_path() / ("slicing-shot-" + std::to_string(::getpid()) + ".dcm"))
+          .string();
   WhenShown("VoruzoSlicingDialog", [&](wxWindow* window) {
     auto* dialog = dynamic_cast<Voruzo::SlicingDialog*>(window);
     VoruzoCanvas3D* canvas = dialog ? dialog->GetSlicingPanel()->GetView()->GetCanvas() : nullptr;
@@ -630,9 +641,16 @@ TEST_F(ToolWindowsFixture, SlicingToolMakesTwentySlicesOfTheAxialView) {
     images = numbers.size();
     guitest::Sleep(0.5);
     guitest::SaveScreenshot(dialog, "slicing-tool-twenty-slices");
+    // A screen shot registered without a word while the tool is open.
+    std::ofstream(shot) << "not yet an image";
+    VoruzoCore::SnapshotManager::GetInstance()->Add(wxFileName(shot), wxFileName(), false);
     guitest::Click(dialog->GetCancelButton());
   });
   RequestSlicingTool();
+  // Once the tool has closed, the gallery shows the register's screen shots.
+  EXPECT_TRUE(guitest::WaitUntil([&] { return gallery->GetController()->FindItem(shot) >= 0; }, 10))
+      << "the gallery was not told";
+  VoruzoCore::SnapshotManager::GetInstance()->Remove(wxFileName(shot), true);
 
   EXPECT_EQ(layout, kLayout3Views) << "the page's layout without its 3D view";
   EXPECT_FALSE(okBefore);

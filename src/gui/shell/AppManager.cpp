@@ -286,6 +286,8 @@ void AppManager::OpenSlicingDialog(const ZenaraDental::VoruzoParameters& views,
   dialog.CentreOnParent(wxBOTH);
   dialog.ShowModal();
   if (m_frame) m_frame->Refresh();
+  // Screen shots the tool registered reach the gallery now that it is closed.
+  VoruzoCore::SnapshotManager::GetInstance()->NotifyAll();
 }
 
 bool AppManager::ShowCanalDialog(double& diameter) {

@@ -46,13 +46,6 @@ std::vector<std::pair<int32_t, bool>> DefaultFamilyVisibility() {
   return visitor.families;
 }
 
-int FamilyOfRow(int row) {
-  if (row >= 1 && row <= 5) return 1;
-  if (row >= 6 && row <= 10) return 6;
-  if (row == 12 || row == 13) return 12;
-  return row;
-}
-
 const char* ActionText(int action) {
   static const char* const kTexts[] = {"e_Inactive", "e_Edit", "e_Create", "e_DeletePoint",
                                        "e_InsertPoint"};
@@ -128,7 +121,7 @@ bool Canvas3DSettings::DeleteGraphicObject(int row, int id, bool apply) {
     wxLogMessage("CVisuInterface::DeleteGraphicObject ID=%d", id);
     return true;
   }
-  switch (FamilyOfRow(row)) {
+  switch (GetGraphicObjectFamily(row)) {
     case 1:
       m_library->DeleteAllMeasures();
       wxLogMessage("CVisuInterface::DeleteAllMeasures");

@@ -47,21 +47,10 @@ constexpr int kFamilyImplant = 12;
 constexpr int kFamilyRootCanal = 14;
 constexpr int kFamilySegmentation = 15;
 
-// The family of a GraphicObjectType row (rows 1-5, 6-10, 11, 12-13, 14, 15).
-int FamilyOf(int row) {
-  if (row >= 1 && row <= 5) return 1;
-  if (row >= 6 && row <= 10) return 6;
-  if (row == 11) return 11;
-  if (row == 12 || row == 13) return 12;
-  if (row == 14) return 14;
-  if (row == 15) return 15;
-  return 0;
-}
-
 // Refused while the user is creating an object of one of the families.
 bool CreatingOneOf(CVisuManager* manager, std::initializer_list<int> families) {
   if (!GetCreationInProgress()) return false;
-  const int current = FamilyOf(manager->GetMode());
+  const int current = GetGraphicObjectFamily(manager->GetMode());
   for (int f : families)
     if (current == f) return true;
   return false;
