@@ -218,6 +218,15 @@ double MatrixCell(const std::string& document, int index) {
   return at == std::string::npos ? NAN : std::atof(document.c_str() + at + 3);
 }
 
+// The initial contour found from a seed document, and the slice it lies in (-1 when none).
+int InitialContourSlice(const ZDVolume& volume, const std::string& seed, std::string& contour) {
+  if (!toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, nullptr)) return -1;
+  vtkSmartPointer<vtkPolyData> initial;
+  initial.TakeReference(toothseg::ReadObject3DPolyData(contour));
+  if (!initial || initial->GetNumberOfPoints() == 0) return -1;
+  return static_cast<int>(initial->GetPoint(0)[2] / kSpacing);
+}
+
 // A split seen two or three slices from the seed makes the pass go back and segment the slices
 // toward the seed again: each slice keeps one contour list, the seed's too.
 TEST(ToothSegmentationPhantom, BacktrackingToTheSeedKeepsOneListPerSlice) {
@@ -226,11 +235,8 @@ TEST(ToothSegmentationPhantom, BacktrackingToTheSeedKeepsOneListPerSlice) {
   for (const int seedAt : {48, 49}) {
     const std::string seed = SeedDocument(kToothX[1], kToothY, (seedAt + 0.25) * kSpacing);
     std::string contour;
-    ASSERT_TRUE(toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, nullptr));
-    vtkSmartPointer<vtkPolyData> initial;
-    initial.TakeReference(toothseg::ReadObject3DPolyData(contour));
-    ASSERT_TRUE(initial && initial->GetNumberOfPoints() > 0);
-    const int seedSlice = static_cast<int>(initial->GetPoint(0)[2] / kSpacing);
+    const int seedSlice = InitialContourSlice(volume, seed, contour);
+    ASSERT_GE(seedSlice, 0);
     int minimum = 0, maximum = 0, level = 0;
     bool towardLower = false;
     std::mt19937 random(3);
@@ -300,13 +306,9 @@ TEST(ToothSegmentationPhantom, BacktrackingTwiceKeepsTheSeedsOwnContour) {
         row[i] = static_cast<uint16_t>(std::clamp(v, 0.0, 4095.0));
       }
     }
-  const std::string seed = SeedDocument(cx, cy, (kSeedSlice + 0.25) * kSpacing);
   std::string contour;
-  ASSERT_TRUE(toothseg::ComputeInitialToothContour(volume, kVoxel, seed, contour, nullptr));
-  vtkSmartPointer<vtkPolyData> initial;
-  initial.TakeReference(toothseg::ReadObject3DPolyData(contour));
-  ASSERT_TRUE(initial && initial->GetNumberOfPoints() > 0);
-  const int seedSlice = static_cast<int>(initial->GetPoint(0)[2] / kSpacing);
+  const int seedSlice = InitialContourSlice(
+      volume, SeedDocument(cx, cy, (kSeedSlice + 0.25) * kSpacing), contour);
   ASSERT_EQ(seedSlice, kSeedSlice);
   ToothSegmentation segmentation;
   segmentation.random.seed(4);
