@@ -246,10 +246,12 @@ void CAnnotations::PrintSelf(ostream& os, vtkIndent indent) {
   os << "CAnnotations $Revision: 1.0 $\n";
 }
 
-void CTextOverlay2D::SetEdgeInsets(int left, int bottom) {
-  if (left == LeftInset && bottom == BottomInset) return;
+void CTextOverlay2D::SetEdgeInsets(int left, int bottom, int right, int top) {
+  if (left == LeftInset && bottom == BottomInset && right == RightInset && top == TopInset) return;
   LeftInset = left;
   BottomInset = bottom;
+  RightInset = right;
+  TopInset = top;
   Modified();
 }
 
@@ -314,8 +316,8 @@ void CAnnotations::JustifyTextActors() {
 
 void CAnnotations::PositionTextActors(const int size[2]) {
   const double W = size[0], H = size[1], left = LeftInset, bottom = BottomInset;
-  const double positions[4][2] = {
-      {left, bottom}, {W - 5.0, bottom}, {left, H - 5.0}, {W - 5.0, H - 5.0}};
+  const double right = W - RightInset, top = H - TopInset;
+  const double positions[4][2] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
   for (int i = 0; i < 4; ++i) {
     Actors[i]->SetPosition(positions[i][0], positions[i][1]);
     Actors[i]->SetVisibility(!Built[i].empty());
@@ -442,9 +444,8 @@ void COrientationLetters2D::JustifyTextActors() {
 
 void COrientationLetters2D::PositionTextActors(const int size[2]) {
   const double W = size[0], H = size[1];
-  const double left = LeftInset, bottom = BottomInset;
-  const double positions[4][2] = {
-      {left, H * 0.5}, {W - 5.0, H * 0.5}, {W * 0.5, bottom}, {W * 0.5, H - 5.0}};
+  const double left = LeftInset, bottom = BottomInset, right = W - RightInset, top = H - TopInset;
+  const double positions[4][2] = {{left, H * 0.5}, {right, H * 0.5}, {W * 0.5, bottom}, {W * 0.5, top}};
   for (int i = 0; i < 4; ++i) Actors[i]->SetPosition(positions[i][0], positions[i][1]);
 }
 

@@ -50,9 +50,9 @@ class CTextOverlay2D : public vtkActor2D {
   // Gives the four mappers the justification of their places.
   virtual void JustifyTextActors() = 0;
 
-  // Distance of the texts from the left and the bottom edges (5 pixels by default), so that
-  // rulers drawn along those edges do not run through them.
-  void SetEdgeInsets(int left, int bottom);
+  // Distance of the texts from the left, bottom, right and top edges (5 pixels by default), so
+  // that rulers and marks drawn along those edges do not run through them.
+  void SetEdgeInsets(int left, int bottom, int right = 5, int top = 5);
 
   int GetCurrentFontSize() const { return CurrentFontSize; }
   // (int)(n ^ exponent x target ^ (1 - exponent)), at most MaximumFontSize.
@@ -96,6 +96,8 @@ class CTextOverlay2D : public vtkActor2D {
   double MaximumLineHeight = 0.05;
   int LeftInset = 5;
   int BottomInset = 5;
+  int RightInset = 5;
+  int TopInset = 5;
   bool DrawAll = false;
 
  private:

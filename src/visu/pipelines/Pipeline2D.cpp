@@ -199,6 +199,20 @@ bool CPipeline2D::Create(int pipelineType, IViewWindow* parent, bool placeInPare
   return true;
 }
 
+bool CPipeline2D::CreateOrientationLetters() {
+  m_letters = COrientationLetters2D::New();
+  if (!m_letters) return false;
+  m_overlayRenderer->AddActor2D(m_letters);
+  // The letters stand clear of the rulers along the left and bottom edges and of the cut lines'
+  // end marks along every edge (a line's tick at the right edge ran through its letter there),
+  // with a small gap.
+  const int marks = m_showCutPlanes ? kCutLineTickLength : 2;
+  const int ruler[2] = {m_scaleRuler ? m_scaleRuler->GetDepth(1) : 2, m_scaleRuler ? m_scaleRuler->GetDepth(0) : 2};
+  m_letters->SetEdgeInsets(std::max(ruler[0], marks) + 3, std::max(ruler[1], marks) + 3, marks + 3, marks + 3);
+  m_letters->VisibilityOn();
+  return true;
+}
+
 bool CPipeline2D::CreateCutLineObjects() {
   vtkPolyData* disc = MakeDisc(12);
   for (int i = 0; i < 2; ++i) {
@@ -208,7 +222,7 @@ bool CPipeline2D::CreateCutLineObjects() {
     l.vectors->SetNumberOfComponents(3);
     l.vectors->SetNumberOfTuples(2);
     l.hedgehog = vtkHedgeHog::New();
-    l.hedgehog->SetScaleFactor(18.0);
+    l.hedgehog->SetScaleFactor(kCutLineTickLength);
     l.lineMapper = vtkPolyDataMapper2D::New();
     l.lineActor = vtkActor2D::New();
     l.lineActor->GetPositionCoordinate()->SetCoordinateSystemToViewport();

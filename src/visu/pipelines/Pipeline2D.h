@@ -166,6 +166,8 @@ class CPipeline2D : public CPipelineWnd {
   void RotateCutLines(double angle, bool notify);
   void PlaceCutLinesAt(const double* centre3);
   void PlaceCutLinesThrough(const double* point0, const double* point1);
+  // Length in pixels of the ticks that mark the ends of a cut line drawn as ticks only.
+  static constexpr int kCutLineTickLength = 18;
   // Display end points of cut line i (point 1 along the direction, point 2 opposite).
   bool GetCutLineEnds(int line, double* p1, double* p2) const;
   bool IsCutLineVisible() const { return m_cutLinesVisible; }
@@ -277,6 +279,9 @@ class CPipeline2D : public CPipelineWnd {
   static void MirrorSignsOfFrame(const double* frame9, double* signs2);
   bool CreateCutLineObjects();
   void SetLineColors();
+  // Makes the orientation letters, shown, clear of the rulers and the cut lines' end marks; false
+  // when they cannot be made.
+  bool CreateOrientationLetters();
   // Gives cut line i a rotation handle: a half-transparent disc 18 pixels along x from each
   // end of the line, in the line's colour.
   bool CreateRotationHandle(int line);

@@ -109,14 +109,7 @@ bool CPipeline2DOrtho::Create(int type, IViewWindow* parent, bool placeInParent,
   if (!CPipeline2D::Create(type, parent, placeInParent, posX, posY, sizeX, sizeY, showCutPlanes,
                            sliceMakerMode))
     return false;
-  m_letters = COrientationLetters2D::New();
-  if (!m_letters) return false;
-  m_overlayRenderer->AddActor2D(m_letters);
-  // The letters at the left and bottom edges clear of the rulers there.
-  if (m_scaleRuler)
-    m_letters->SetEdgeInsets(m_scaleRuler->GetDepth(1) + 3, m_scaleRuler->GetDepth(0) + 3);
-  m_letters->VisibilityOn();
-  return true;
+  return CreateOrientationLetters();
 }
 
 bool CPipeline2DOrtho::Build() {
