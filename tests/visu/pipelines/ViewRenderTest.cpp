@@ -98,6 +98,15 @@ class PhantomLayout : public ::testing::Test {
     visu.SetOrientation(x, y);
     visu.SetWindowLevel(kWindow, kLevel);
   }
+  // An arch-like curve across the phantom's front half, in world coordinates.
+  void SetArchAcrossTheFront() {
+    vtkNew<vtkPoints> arch;
+    for (int i = 0; i <= 20; ++i) {
+      const double a = 3.14159265 * (0.15 + 0.7 * i / 20.0);
+      arch->InsertNextPoint(-115.5 + 115 + 70 * std::cos(a), -1.85 + 130 - 80 * std::sin(a), 0);
+    }
+    visu.SetArchCurve(arch);
+  }
   static constexpr double kWindow = 1500, kLevel = 250;
   vtkSmartPointer<vtkImageData> phantom;
   CStandaloneVisu visu;
@@ -356,12 +365,7 @@ TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
 // marks at the ends of the cut lines (an 18-pixel tick and a disc at each end), wherever the lines
 // cross the view: with the lines through its middle, no letter's pixels meet a mark's.
 TEST_F(PhantomLayout, TheLettersStandClearOfTheCutLinesEndMarks) {
-  vtkNew<vtkPoints> arch;
-  for (int i = 0; i <= 20; ++i) {
-    const double a = 3.14159265 * (0.15 + 0.7 * i / 20.0);
-    arch->InsertNextPoint(-115.5 + 115 + 70 * std::cos(a), -1.85 + 130 - 80 * std::sin(a), 0);
-  }
-  visu.SetArchCurve(arch);
+  SetArchAcrossTheFront();
   // The panoramic and the cross-section side by side, 240 x 200 each, as the curved page has them.
   COffscreenViewWindow host(480, 200);
   auto layout = CVisuLayout::New(&host);
@@ -555,13 +559,7 @@ TEST(OrthoView, MirroringFollowsOrientation) {
 // The oblique, oriented, panoramic and path views on the phantom, each alone in a canvas: an
 // image is shown (not blank) and the view is saved for a look.
 TEST_F(PhantomLayout, OtherViewKindsShowTheVolume) {
-  // An arch-like curve across the phantom's front half, in world coordinates.
-  vtkNew<vtkPoints> arch;
-  for (int i = 0; i <= 20; ++i) {
-    const double a = 3.14159265 * (0.15 + 0.7 * i / 20.0);
-    arch->InsertNextPoint(-115.5 + 115 + 70 * std::cos(a), -1.85 + 130 - 80 * std::sin(a), 0);
-  }
-  visu.SetArchCurve(arch);
+  SetArchAcrossTheFront();
   struct Case {
     const char* layoutType;
     const char* viewType;
