@@ -234,9 +234,10 @@ void ReformatPanel::OnSize(wxSizeEvent& event) {
 
 void ReformatPanel::FitViews() {
   // The preview's views are built when the volume comes, before the step shows them, at no
-  // size; their canvases tell the views a new size only once they have drawn, and a step opened
-  // straight at its size draws them first at it. Each size the panel takes is handed to the
-  // views here: they fit the volume to it and place their cut lines across it.
+  // size; their canvases tell the views of a new size only after their first frame, and the
+  // step is sized before that frame, so the views would keep the fit to no size. Each size the
+  // panel takes is handed to the views here: they fit the volume to it and place their cut
+  // lines across it.
   VoruzoCanvas3D* canvas = m_view ? m_view->GetCanvas() : nullptr;
   CanvasLayoutViews* views = canvas ? canvas->GetLayoutViews() : nullptr;
   if (CVisuLayout* layout = views ? views->GetLayout() : nullptr) layout->UpdateSize(true);
