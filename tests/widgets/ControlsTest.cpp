@@ -523,3 +523,47 @@ TEST_F(ControlsTest, StatusBarKeepsItsTexts)
     const int lastRow = std::min(picture.GetHeight(), strip.GetHeight()) - 1;
     EXPECT_EQ(PixelAt(strip, 0, lastRow), PixelAt(picture, picture.GetWidth() - 2, lastRow));
 }
+
+// A text longer than its field stays inside it, cut with an ellipsis, and reads whole in the
+// bar's tool tip; a short one leaves no tool tip.
+TEST_F(ControlsTest, StatusBarKeepsALongTextInItsFieldAndWholeInItsToolTip)
+{
+    auto* bar = new Basics::StatusBar(frame);
+    frame->SetStatusBar(bar);
+    const int widths[2] = {-1, 120};
+    bar->SetFlatFields(2, widths);
+    frame->SetSize(wxSize(400, 200));
+    frame->SendSizeEvent();
+    Pump();
+    const auto render = [bar] {
+        wxBitmap picture(bar->GetClientSize().x, bar->GetClientSize().y);
+        wxMemoryDC dc(picture);
+        bar->Render(dc);
+        dc.SelectObject(wxNullBitmap);
+        return picture;
+    };
+    wxRect second;
+    ASSERT_TRUE(bar->GetFieldRect(1, second));
+    const wxBitmap empty = render();
+    wxString longText;
+    for (int i = 0; i < 20; ++i) longText += "The slices are sheared. ";
+    bar->SetStatusText(longText, 0);
+    Pump();
+    const wxBitmap drawn = render();
+    const wxImage before = empty.ConvertToImage(), after = drawn.ConvertToImage();
+    int changedInSecond = 0, changedInFirst = 0;
+    for (int y = 0; y < after.GetHeight(); ++y)
+        for (int x = 0; x < after.GetWidth(); ++x) {
+            const bool changed = before.GetRed(x, y) != after.GetRed(x, y) ||
+                                 before.GetGreen(x, y) != after.GetGreen(x, y) ||
+                                 before.GetBlue(x, y) != after.GetBlue(x, y);
+            if (!changed) continue;
+            (second.Contains(x, y) ? changedInSecond : changedInFirst)++;
+        }
+    EXPECT_GT(changedInFirst, 0);
+    EXPECT_EQ(changedInSecond, 0);
+    ASSERT_NE(bar->GetToolTip(), nullptr);
+    EXPECT_EQ(bar->GetToolTip()->GetTip(), longText);
+    bar->SetStatusText("Ready", 0);
+    EXPECT_EQ(bar->GetToolTip(), nullptr);
+}

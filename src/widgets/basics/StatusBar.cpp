@@ -3,9 +3,12 @@
 #include "widgets/utils/BitmapUtils.h"
 
 #include <wx/artprov.h>
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/tooltip.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ZediduGUIFramework {
@@ -65,6 +68,41 @@ void StatusBar::SetStatusText(const wxString& text, int number)
     if (number >= 0 && number < static_cast<int>(GetFieldsCount()))
         GetFieldRect(number, rect);
     Refresh(true, &rect);
+    UpdateToolTip();
+}
+
+wxFont StatusBar::TextFont()
+{
+    return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxString());
+}
+
+wxString StatusBar::FittedText(wxDC& dc, int number) const
+{
+    const wxString text = GetStatusText(number);
+    wxRect rect;
+    if (text.empty() || number < 0 || number >= static_cast<int>(GetFieldsCount()) ||
+        !GetFieldRect(number, rect))
+        return text;
+    return wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, std::max(0, rect.width - 6));
+}
+
+void StatusBar::UpdateToolTip()
+{
+    // A text longer than its field ends in an ellipsis there (the fields beside it hold buttons
+    // and the gauge); the whole of it stays readable as the bar's tool tip.
+    wxString cut;
+    if (GetClientSize().x > 0) {
+        wxBitmap scratch(1, 1);
+        wxMemoryDC dc(scratch);
+        dc.SetFont(TextFont());
+        for (const auto& field : m_texts)
+            if (!field.second.empty() && FittedText(dc, field.first) != field.second)
+                cut += (cut.empty() ? "" : "\n") + field.second;
+    }
+    if (cut.empty())
+        UnsetToolTip();
+    else if (!GetToolTip() || GetToolTip()->GetTip() != cut)
+        SetToolTip(cut);
 }
 
 void StatusBar::DoUpdateStatusText(int number)
@@ -99,6 +137,7 @@ void StatusBar::DrawBackground(wxDC& dc, const wxRect& screenRect)
 void StatusBar::OnSize(wxSizeEvent& event)
 {
     UpdateBackground(event.GetSize());
+    CallAfter([this] { UpdateToolTip(); });  // the fields have their new widths once laid out
     event.Skip();
 }
 
@@ -111,16 +150,20 @@ void StatusBar::Render(wxDC& dc)
         dc.SetBackground(*wxBLACK_BRUSH);
         dc.Clear();
     }
-    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxString()));
+    dc.SetFont(TextFont());
     dc.SetTextForeground(*wxWHITE);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     for (const auto& field : m_texts) {
         if (field.second.empty())
             continue;
         wxRect rect;
-        if (field.first >= 0 && field.first < static_cast<int>(GetFieldsCount()))
-            GetFieldRect(field.first, rect);
-        dc.DrawText(field.second, rect.x + 3, rect.y);
+        if (field.first < 0 || field.first >= static_cast<int>(GetFieldsCount()) ||
+            !GetFieldRect(field.first, rect))
+            continue;
+        // Kept inside its field: a text drawn beyond it ran under the buttons beside it, and its
+        // part out there stayed on screen after the field was repainted with a shorter one.
+        wxDCClipper clip(dc, rect);
+        dc.DrawText(FittedText(dc, field.first), rect.x + 3, rect.y);
     }
 }
 

@@ -40,6 +40,11 @@ protected:
     void OnPaint(wxPaintEvent& event);
 
 private:
+    static wxFont TextFont();
+    // The field's text as it fits its field, cut with an ellipsis where it is longer.
+    wxString FittedText(wxDC& dc, int number) const;
+    void UpdateToolTip();
+
     wxBitmap m_background;
     wxBitmap m_strip;
     std::map<int, wxString> m_texts;
