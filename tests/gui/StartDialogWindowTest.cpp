@@ -41,6 +41,7 @@
 #include "gui/tools/ToolFunction.h"
 #include "gui/tools/ToolInformation.h"
 #include "appcore/access/AccessController.h"
+#include "appcore/params/VoruzoParamMPR.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Button2.h"
@@ -364,10 +365,11 @@ TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeed
   Shot("start-cancel-3-volume-open");
 }
 
-// A gantry-tilted head CT with an uneven gap, written from the phantom as the scanner would: what
-// the loader changed (the spacing and the tilt) stays on the status bar after the views' frames
-// have said "Ready", until the user acts in the main window; then the patient dialog's
-// information, opened as the user does, still says it whole.
+// A gantry-tilted head CT with an uneven gap, written from the phantom as the scanner would, opened
+// through the start dialog and as the program opens a series given at its start (the reformat
+// step skipped): what the loader changed (the spacing and the tilt) stays on the status bar after
+// the views' frames have said "Ready", until the user acts in the main window; then the patient
+// dialog's information, opened as the user does, still says it whole.
 TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
   const std::string data = zdtest::TestDataDir();
   if (data.empty()) GTEST_SKIP() << "no shared test data";
@@ -382,39 +384,79 @@ TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
     return text.find("The slice spacing was uneven") != std::string::npos &&
            text.find("gantry tilt of 18.5 degrees") != std::string::npos;
   };
-  guitest::StatusRecorder messages;
-  ASSERT_TRUE(LoadShown(series));
-  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 120));
-  guitest::Sleep(1.0);
-  guitest::Pump();
-  ASSERT_FALSE(messages.texts.empty());
-  EXPECT_EQ(messages.texts.back(), "Ready") << "no view said \"Ready\" after the note";
-  EXPECT_TRUE(saysAll(StatusText())) << StatusText();
-  Shot("tilted-series-note");
+  const auto offerReformat = [](bool on) {
+    ZenaraDental::VoruzoParamMPR reformat;
+    reformat.Load(wxString());
+    for (auto& device : reformat.m_activation) device.second = on;
+    reformat.Save(wxString());
+  };
+  struct Off {
+    std::function<void(bool)> set;
+    ~Off() { set(false); }
+  } off{offerReformat};
 
-  // The user acts in a view: the bar moves on.
-  ClickIn(kViewKindAxial, 0.5, 0.5);
-  EXPECT_TRUE(guitest::WaitUntil([&] { return !saysAll(StatusText()); }, 10)) << StatusText();
+  for (const bool atTheStart : {true, false}) {
+    SCOPED_TRACE(atTheStart ? "given at the start" : "through the start dialog");
+    guitest::StatusRecorder messages;
+    if (!atTheStart) {
+      ASSERT_TRUE(LoadShown(series));
+    } else {
+      // As the program opens a series given at its start; the reformat step, where the series'
+      // device has it, skipped.
+      offerReformat(true);
+      wxTimer skipper;
+      skipper.Bind(wxEVT_TIMER, [&skipper](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+          if (auto* dialog = dynamic_cast<PatientDialog*>(top);
+              dialog && dialog->IsModal() && dialog->GetState() == PatientDialog::Reformat)
+            for (wxWindow* child : dialog->GetChildren())
+              if (child->GetLabel() == "Skip" && child->IsEnabled()) {
+                skipper.Stop();
+                guitest::Click(child);
+                return;
+              }
+      });
+      skipper.Start(300);
+      EXPECT_TRUE(Voruzo::AppManager::Get()->ShowPatientDialog(wxFileName::DirName(wxString::FromUTF8(series)),
+                                                               wxFileName()));
+      skipper.Stop();
+      offerReformat(false);
+    }
+    ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 120));
+    guitest::Sleep(1.0);
+    guitest::Pump();
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_EQ(messages.texts.back(), "Ready") << "no view said \"Ready\" after the note";
+    EXPECT_TRUE(saysAll(StatusText())) << StatusText();
+    Shot(std::string("tilted-series-note") + (atTheStart ? "-at-start" : ""));
 
-  std::string information = "the patient dialog did not show", cut;
-  WhenStartDialogShows([&](PatientDialog* dialog) {
-    wxWindow* warning = GuiTestAccess::InformationWarning(*dialog);
-    information = std::string(static_cast<wxStaticText*>(warning)->GetLabel().utf8_str());
-    // Every line of it within its place, and its place within the dialog.
-    const wxRect area(wxPoint(0, 0), dialog->GetClientSize());
-    const wxRect rect(warning->GetPosition(), warning->GetSize());
-    const wxSize best = warning->GetBestSize();
-    if (!warning->IsShownOnScreen() || !area.Contains(rect) || rect.height < best.y || rect.width < best.x)
-      cut = "shown at " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
-            std::to_string(rect.width) + "x" + std::to_string(rect.height) + ", needs " +
-            std::to_string(best.x) + "x" + std::to_string(best.y) + " in " + std::to_string(area.width) +
-            "x" + std::to_string(area.height);
-    guitest::SaveScreenshot(dialog, "tilted-series-information");
-    guitest::Click(dialog->FindWindow(wxID_CANCEL));
-  });
-  guitest::Click(m_frame->GetInformationTool()->GetInformationButton());
-  EXPECT_TRUE(saysAll(information)) << information;
-  EXPECT_EQ(cut, "");
+    // The user acts in a view: the bar moves on.
+    ClickIn(kViewKindAxial, 0.5, 0.5);
+    EXPECT_TRUE(guitest::WaitUntil([&] { return !saysAll(StatusText()); }, 10)) << StatusText();
+
+    std::string information = "the patient dialog did not show", cut;
+    WhenStartDialogShows([&](PatientDialog* dialog) {
+      wxWindow* warning = GuiTestAccess::InformationWarning(*dialog);
+      information = std::string(static_cast<wxStaticText*>(warning)->GetLabel().utf8_str());
+      // Every line of it within its place, and its place within the dialog.
+      const wxRect area(wxPoint(0, 0), dialog->GetClientSize());
+      const wxRect rect(warning->GetPosition(), warning->GetSize());
+      const wxSize best = warning->GetBestSize();
+      if (!warning->IsShownOnScreen() || !area.Contains(rect) || rect.height < best.y || rect.width < best.x)
+        cut = "shown at " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+              std::to_string(rect.width) + "x" + std::to_string(rect.height) + ", needs " +
+              std::to_string(best.x) + "x" + std::to_string(best.y) + " in " + std::to_string(area.width) +
+              "x" + std::to_string(area.height);
+      guitest::SaveScreenshot(dialog, "tilted-series-information");
+      guitest::Click(dialog->FindWindow(wxID_CANCEL));
+    });
+    guitest::Click(m_frame->GetInformationTool()->GetInformationButton());
+    EXPECT_TRUE(saysAll(information)) << information;
+    EXPECT_EQ(cut, "");
+    m_dialog.reset();
+    m_frame->ResetViewer();
+    guitest::Pump();
+  }
 }
 
 // The xml files of a folder, by name.
