@@ -43,6 +43,7 @@
 #include "visu/interaction/Transform.h"
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/Pipeline.h"
+#include "visu/pipelines/ThickSlab.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -379,8 +380,10 @@ double CPipeline2D::GetCutLineStep(int line) {
 
 bool CPipeline2D::GetSlabBorderOffset(int line, double* offset) {
   if (line < 0 || line > 1) return false;
-  // Half the slab: the thick slab takes the next odd number of slices.
-  const double h = (m_lines[line].slabThickness >> 1) * GetCutLineStep(line);
+  // Half the slab the other view shows, not half the count it was asked for: an even count
+  // shows the odd slab below it and 2 the thin slice, so borders at half the request would
+  // stand a slice beyond the bands and the slab (or mark a slab where there is none).
+  const double h = SlabHalfWidth(m_lines[line].slabThickness) * GetCutLineStep(line);
   const double* d = m_directions[line];
   offset[0] = -h * d[1];
   offset[1] = h * d[0];
@@ -451,7 +454,7 @@ void CPipeline2D::ShowSlabBand(int pipelineType, int thickness) {
       for (CCellMaskOverlay2D* b : l.bands) {
         if (!l.bandsShown) b->AddTo(m_overlayRenderer);
         b->Show();
-        b->SetHalfWidth((thickness - 1) >> 1);
+        b->SetHalfWidth(SlabHalfWidth(thickness));
       }
       l.bandsShown = true;
     }
@@ -470,7 +473,7 @@ void CPipeline2D::PlaceSlabBands(const double colours[2][3]) {
       if (!b) continue;
       b->Show();
       b->SetColor(colours[i]);
-      b->SetHalfWidth((l.slabThickness - 1) >> 1);
+      b->SetHalfWidth(SlabHalfWidth(l.slabThickness));
       if (l.slabThickness >= 2 && !l.bandsShown) b->AddTo(m_overlayRenderer);
       if (l.slabThickness < 2 && l.bandsShown) b->RemoveFrom(m_overlayRenderer);
     }

@@ -21,6 +21,7 @@
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/PrintController.h"
+#include "visu/pipelines/ThickSlab.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -168,7 +169,8 @@ void CPipeline2DPano::SetCutLinesAngle(double angle, bool notify) {
 
 bool CPipeline2DPano::GetSlabBorderOffset(int line, double* offset) {
   if (line != 0) return CPipeline2D::GetSlabBorderOffset(line, offset);
-  offset[0] = -(m_lines[0].slabThickness >> 1) * GetCutLineStep(0);
+  // Beside the tilted path line along the image rows, as far as the base kind's borders stand.
+  offset[0] = -SlabHalfWidth(m_lines[0].slabThickness) * GetCutLineStep(0);
   offset[1] = 0;
   return offset[0] != 0;
 }

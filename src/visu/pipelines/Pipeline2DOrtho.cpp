@@ -22,6 +22,7 @@
 #include "visu/pipelines/Annotations.h"
 #include "visu/pipelines/PipelineBase2D.h"
 #include "visu/pipelines/PipelineCurved.h"
+#include "visu/pipelines/ThickSlab.h"
 #include "visu/pipelines/ViewServices.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -33,7 +34,8 @@ void CPipeline2DOrtho::ShowSlabBand(int type, int thickness) {
     return;
   }
   m_panoramicSlab = thickness;
-  if (thickness < 2)
+  // A count of 2 shows the thin panoramic image: no outline, which would fold onto the curve.
+  if (SlabHalfWidth(thickness) == 0)
     RemoveSlabOutline();
   else
     PlaceSlabOutline();
@@ -60,7 +62,8 @@ bool CPipeline2DOrtho::PlaceSlabOutline() {
   }
   // Offsets along the normals of the surface shown and of the slab's two sides.
   const double unit = pano->OffsetUnit();
-  const double half = (m_panoramicSlab >> 1) * unit;
+  // Around the samples the panoramic slab shows (an even count shows the odd one below it).
+  const double half = SlabHalfWidth(m_panoramicSlab) * unit;
   const double middle = pano->GetCurveOffset() * unit;
   vtkNew<vtkPoints> points;
   for (int side = 0; side < 2; ++side) {
@@ -118,7 +121,7 @@ bool CPipeline2DOrtho::Build() {
     m_panoramicSlab = m_visuManager->GetSlabThickness(PL_PANO);
   if (!CPipeline2D::Build()) return false;
   // The arch or the panoramic offset may have moved since the outline was drawn.
-  if (m_pipelineType == PL_Z && m_panoramicSlab >= 2) PlaceSlabOutline();
+  if (m_pipelineType == PL_Z && SlabHalfWidth(m_panoramicSlab) > 0) PlaceSlabOutline();
   return true;
 }
 

@@ -178,6 +178,8 @@ int SlabSampleCount(int requested) {
   return requested % 2 == 0 ? requested - 1 : requested;
 }
 
+int SlabHalfWidth(int requested) { return (SlabSampleCount(requested) - 1) >> 1; }
+
 bool CPipelineThickSlabOrtho::SetSlabThickness(unsigned thickness) {
   if (!m_mapper || thickness <= 2 || thickness % 2 == 0) return false;
   if (static_cast<int>(thickness) != m_slabThickness) {

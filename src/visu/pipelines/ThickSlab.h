@@ -23,6 +23,11 @@ class CSlabRayCastMapper;
 // the cut lines do ((4 - 1) >> 1 samples on each side).
 int SlabSampleCount(int requested);
 
+// Samples on each side of the centre slice that the slab of a requested count covers (0 for the
+// thin slice): where the other views mark a view's slab, with bands and borders at its cut line
+// or an outline around its curve, so that the marks bound the slices the view shows.
+int SlabHalfWidth(int requested);
+
 class CPipelineThickSlabOrtho : public CPipelineData {
  public:
   // The slab with its mapper and volume; null when either cannot be made.

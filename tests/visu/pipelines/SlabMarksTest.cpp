@@ -94,7 +94,7 @@ TEST(SlabMarks, AxialSlabInTheSagittalView) {
   EXPECT_FALSE(v->AreSlabBandsShown(1));
   EXPECT_FALSE(Pipeline2DProbe::SlabBorderShown(v, 1));
   v->ShowSlabBand(PL_Z, 4);
-  expectMarks(1, 2, "even thickness");
+  expectMarks(1, 1, "even thickness");
   pltest::SavePng(pltest::Grab(v->GetRenderWindow()), "slab_marks_sagittal");
 }
 
@@ -138,6 +138,58 @@ TEST(SlabMarks, PanoramicAndPathBorders) {
   EXPECT_NEAR(SlabMarksBorderDistance(section, 1, 0), level, 1e-4);
 }
 
+// The borders bound the slab the other view shows, as its bands do: an even count shows the odd
+// slab below it and 2 the thin slice, which has no borders. In the orthogonal kind, the
+// panoramic kind's own borders beside the path line, and the path kind's.
+TEST(SlabMarks, BordersStandAtTheSlabTheOtherViewShows) {
+  auto ramp = pltest::MakeRamp(64, 64, 32);
+  SlabMarksVisu visu;
+  visu.SetImage(ramp);
+  visu.SetWindowLevel(100, -2000);
+  visu.SetArchCurve(pltest::Arch64());
+  visu.SetSlabThickness(PL_PATH, 3);
+  visu.SetSlabThickness(PL_Z, 3);
+  pltest::SideBySideViews sagittal(visu, "LYT_3DACS", "PL_X", "PL_Z", true);
+  pltest::SideBySideViews pano(visu, "LYT_PANORAMIC", "PL_PANO", "PL_PATH", true);
+  pltest::SideBySideViews path(visu, "LYT_PANORAMIC", "PL_PATH", "PL_PANO", true);
+  ASSERT_TRUE(sagittal.ok && pano.ok && path.ok);
+  auto* section = dynamic_cast<CPipeline2DPath*>(path.view);
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(sagittal.view->GetCutLineType(1), PL_Z);
+  const double slice = ramp->GetSpacing()[2] * sagittal.view->GetPixelsPerUnit();
+  const double column = pano.view->GetInput()->GetSpacing()[0] * pano.view->GetPixelsPerUnit();
+  const double level =
+      (section->LevelToViewY(1) - section->LevelToViewY(0)) * section->GetPixelsPerUnit();
+  ASSERT_GT(slice, 0.5);
+  ASSERT_GT(column, 0.5);
+  ASSERT_GT(std::fabs(level), 0.5);
+  const struct {
+    int thickness, half;
+  } cases[] = {{2, 0}, {3, 1}, {4, 1}, {5, 2}};
+  for (const auto& c : cases) {
+    const std::string when = "thickness " + std::to_string(c.thickness);
+    sagittal.view->ShowSlabBand(PL_Z, c.thickness);
+    pano.view->ShowSlabBand(PL_PATH, c.thickness);
+    section->ShowSlabBand(PL_Z, c.thickness);
+    EXPECT_EQ(Pipeline2DProbe::SlabBorderShown(sagittal.view, 1), c.half > 0) << when;
+    EXPECT_EQ(Pipeline2DProbe::SlabBorderShown(pano.view, 0), c.half > 0) << when;
+    EXPECT_EQ(Pipeline2DProbe::SlabBorderShown(section, 1), c.half > 0) << when;
+    if (c.half == 0) continue;
+    double a[3], b[3], p[3], q[3];
+    ASSERT_TRUE(pano.view->GetCutLineEnds(0, a, b));
+    for (int border = 0; border < 2; ++border) {
+      EXPECT_NEAR(SlabMarksBorderDistance(sagittal.view, 1, border), c.half * slice, 1e-4)
+          << when;
+      EXPECT_NEAR(SlabMarksBandWidth(sagittal.view, 1, border), 2 * c.half * slice, 1e-4)
+          << when;
+      ASSERT_TRUE(Pipeline2DProbe::SlabBorderEnds(pano.view, 0, border, p, q));
+      EXPECT_NEAR(std::fabs(p[0] - a[0]), c.half * column, 1e-4) << when;
+      EXPECT_NEAR(SlabMarksBorderDistance(section, 1, border), c.half * std::fabs(level), 1e-4)
+          << when;
+    }
+  }
+}
+
 // A panoramic slab of 5 in the axial view: the arch's offset curves 2 units to either side,
 // closed into one outline, there from the view's first build; a thin slab removes it, a slab
 // of 7 widens it to 3 units.
@@ -176,6 +228,12 @@ TEST(SlabMarks, PanoramicSlabOutlineInTheAxialView) {
   EXPECT_EQ(axial->GetSlabOutlineActor(), nullptr);
   axial->ShowSlabBand(PL_PANO, 7);
   EXPECT_NEAR(outlineWidth(), 3 * pano->OffsetUnit(), 1e-4);
+  // An even slab is outlined where the panoramic view's odd slab below it ends; 2 shows the
+  // thin panoramic image, with no outline.
+  axial->ShowSlabBand(PL_PANO, 4);
+  EXPECT_NEAR(outlineWidth(), pano->OffsetUnit(), 1e-4);
+  axial->ShowSlabBand(PL_PANO, 2);
+  EXPECT_EQ(axial->GetSlabOutlineActor(), nullptr);
 }
 
 // A band is translucent over the image and out of sight until its view shows a slab: made
