@@ -730,8 +730,10 @@ void AddGraphicObjectsToLayout(CVisuManager* manager, CVisuLayout* layout, int f
         AddObjectActorsToViewUnclipped(manager, o, view);
     if (f == e_Resample) {
       // The offsets a split panoramic view shows are marked beside the panoramic plane's cut
-      // lines once there is a curve to offset.
-      if (!objects.empty()) manager->ApplySplitLines(PL_PANO, layout, false);
+      // lines. Without a curve the path view has no image: the lines it is given lie folded
+      // onto its unplaced cut line and draw nothing until a curve places them, as when the
+      // layout's views are attached.
+      manager->ApplySplitLines(PL_PANO, layout, false);
       manager->RefreshResampleOverlay(e_Resample);
     }
   }
