@@ -16,6 +16,7 @@
 #include <vtkPoints.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
 
 #include "PipelineProbes.h"
 #include "PipelineTestSupport.h"
@@ -34,6 +35,17 @@ class SlabMarksVisu : public CStandaloneVisu {
  public:
   double GetPathAngle() override { return pathAngle; }
   double pathAngle = 0.0;
+};
+
+// The same over a 64 x 64 x 32 ramp of unit voxels with the arch across it, for the curved views.
+class SlabMarksArchVisu : public SlabMarksVisu {
+ public:
+  SlabMarksArchVisu() : ramp(pltest::MakeRamp(64, 64, 32)) {
+    SetImage(ramp);
+    SetWindowLevel(100, -2000);
+    SetArchCurve(pltest::Arch64());
+  }
+  vtkSmartPointer<vtkImageData> ramp;
 };
 
 // Distance of point q from the line through a and b.
@@ -102,11 +114,7 @@ TEST(SlabMarks, AxialSlabInTheSagittalView) {
 // the path view: no borders along the panoramic surface, the axial slab's borders at its levels
 // through the section's tilt.
 TEST(SlabMarks, PanoramicAndPathBorders) {
-  auto ramp = pltest::MakeRamp(64, 64, 32);
-  SlabMarksVisu visu;
-  visu.SetImage(ramp);
-  visu.SetWindowLevel(100, -2000);
-  visu.SetArchCurve(pltest::Arch64());
+  SlabMarksArchVisu visu;
   visu.pathAngle = 0.3;
   visu.SetSlabThickness(PL_PATH, 7);
   visu.SetSlabThickness(PL_PANO, 5);
@@ -142,11 +150,7 @@ TEST(SlabMarks, PanoramicAndPathBorders) {
 // slab below it and 2 the thin slice, which has no borders. In the orthogonal kind, the
 // panoramic kind's own borders beside the path line, and the path kind's.
 TEST(SlabMarks, BordersStandAtTheSlabTheOtherViewShows) {
-  auto ramp = pltest::MakeRamp(64, 64, 32);
-  SlabMarksVisu visu;
-  visu.SetImage(ramp);
-  visu.SetWindowLevel(100, -2000);
-  visu.SetArchCurve(pltest::Arch64());
+  SlabMarksArchVisu visu;
   visu.SetSlabThickness(PL_PATH, 3);
   visu.SetSlabThickness(PL_Z, 3);
   pltest::SideBySideViews sagittal(visu, "LYT_3DACS", "PL_X", "PL_Z", true);
@@ -156,7 +160,7 @@ TEST(SlabMarks, BordersStandAtTheSlabTheOtherViewShows) {
   auto* section = dynamic_cast<CPipeline2DPath*>(path.view);
   ASSERT_NE(section, nullptr);
   ASSERT_EQ(sagittal.view->GetCutLineType(1), PL_Z);
-  const double slice = ramp->GetSpacing()[2] * sagittal.view->GetPixelsPerUnit();
+  const double slice = visu.ramp->GetSpacing()[2] * sagittal.view->GetPixelsPerUnit();
   const double column = pano.view->GetInput()->GetSpacing()[0] * pano.view->GetPixelsPerUnit();
   const double level =
       (section->LevelToViewY(1) - section->LevelToViewY(0)) * section->GetPixelsPerUnit();
