@@ -244,8 +244,9 @@ TEST_F(ObjectViews, PanoramicCurveAndCanalShowInTheAxialView) {
   ASSERT_TRUE(CreatePanoramicCurveFromContainer(m_volume, arch));
   const int with = PixelsOfColour(m_axial, pano);
   EXPECT_GT(with - before, 40);
-  // Off the curve, the middle of the arch's opening stays as it was.
-  const ObjectViewsRgb inside = ObjectViewsPixelOf(m_axial, 0.5, 0.2);
+  // Off the curve, the middle of the arch's opening stays as it was (above the view's lower
+  // orientation letter, which stands in from the bottom edge).
+  const ObjectViewsRgb inside = ObjectViewsPixelOf(m_axial, 0.5, 0.35);
   EXPECT_LT(std::abs(inside.r - inside.g), 30);
 
   // A vertical canal through the middle: its section is a small orange ring in the axial view
