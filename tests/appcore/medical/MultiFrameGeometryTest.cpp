@@ -36,7 +36,7 @@ from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 FRAMES = 8
 SIZE = 128
 ENHANCED_CT = "1.2.840.10008.5.1.4.1.1.2.1"
-XRAY_3D = "1.2.840.10008.5.1.4.1.1.13.1.4"
+XRAY_3D = "1.2.840.10008.5.1.4.1.1.13.1.2"
 
 phantom, out = sys.argv[1], sys.argv[2]
 slices = sorted((pydicom.dcmread(p) for p in glob.glob(os.path.join(phantom, "I*"))),
@@ -69,9 +69,11 @@ def item(**values):
     return ds
 
 
-def volume(sop, frames=None, shared=None, per_frame=None, order=None):
-    """A multi-frame file; `shared` and `per_frame` change the default groups in place."""
-    order = list(range(FRAMES)) if order is None else order
+def volume(sop, frames=None, shared=None, per_frame=None, order=None, start=0, count=FRAMES,
+           series=None):
+    """A multi-frame file of the phantom's slices `start` on; `shared` and `per_frame` change the
+    default groups in place."""
+    order = list(range(start, start + count)) if order is None else order
     ds = Dataset()
     for key in ("PatientName", "PatientID", "PatientBirthDate", "PatientSex", "StudyInstanceUID",
                 "StudyDate", "StudyTime", "StudyID", "AccessionNumber", "ReferringPhysicianName",
@@ -80,11 +82,11 @@ def volume(sop, frames=None, shared=None, per_frame=None, order=None):
             setattr(ds, key, first.data_element(key).value)
     ds.SOPClassUID = sop
     ds.SOPInstanceUID = generate_uid()
-    ds.SeriesInstanceUID = generate_uid()
-    ds.FrameOfReferenceUID = generate_uid()
+    ds.SeriesInstanceUID = series or generate_uid()
+    ds.FrameOfReferenceUID = series or generate_uid()
     ds.Modality = "CT"
     ds.SeriesNumber = 1
-    ds.InstanceNumber = 1
+    ds.InstanceNumber = start + 1
     ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL" if sop == ENHANCED_CT else "VOLUME", "NONE"]
     ds.SamplesPerPixel = 1
     ds.PhotometricInterpretation = "MONOCHROME2"
@@ -93,7 +95,7 @@ def volume(sop, frames=None, shared=None, per_frame=None, order=None):
     ds.BitsStored = int(first.BitsStored)
     ds.HighBit = ds.BitsStored - 1
     ds.PixelRepresentation = 0
-    ds.NumberOfFrames = FRAMES
+    ds.NumberOfFrames = len(order)
     ds.ContentDate = first.StudyDate if "StudyDate" in first else "20000101"
     ds.ContentTime = "000000"
     groups = item(
@@ -103,8 +105,7 @@ def volume(sop, frames=None, shared=None, per_frame=None, order=None):
                                                         RescaleType="HU")]),
         FrameVOILUTSequence=Sequence([item(WindowCenter=40, WindowWidth=400)]))
     frame_items = []
-    for k in range(FRAMES):
-        i = order[k]
+    for i in order:
         frame_items.append(item(
             FrameContentSequence=Sequence([item(InStackPositionNumber=i + 1)]),
             PlanePositionSequence=Sequence([item(
@@ -176,6 +177,34 @@ unheld = volume(XRAY_3D)
 unheld.NumberOfFrames = 100000
 del unheld.PerFrameFunctionalGroupsSequence
 save("xr_unheld", unheld)
+
+# One-frame files, as some scanners write a volume (one file) or a series (a file per slice):
+# every value that places, measures and scales the frame is in the groups only.
+def one_frame(groups):
+    groups.PlaneOrientationSequence[0].ImageOrientationPatient = [0, 1, 0, 1, 0, 0]
+    groups.PixelMeasuresSequence[0].PixelSpacing = [0.3, 0.4]
+    groups.PixelValueTransformationSequence[0].RescaleIntercept = -1000
+    groups.PixelValueTransformationSequence[0].RescaleSlope = 2
+
+
+for sop, prefix in ((ENHANCED_CT, "ect"), (XRAY_3D, "xr")):
+    save(prefix + "_one", volume(sop, start=2, count=1, shared=one_frame))
+
+
+def own_rescale(items):
+    items[0].PixelValueTransformationSequence = Sequence([item(RescaleIntercept=-1000,
+                                                               RescaleSlope=2, RescaleType="HU")])
+
+
+def no_shared_rescale(groups):
+    del groups.PixelValueTransformationSequence
+
+
+series_uid = generate_uid()
+os.mkdir(os.path.join(out, "ect_series"))
+for k in (2, 0, 1):
+    save("ect_series/ect_%d" % k, volume(ENHANCED_CT, start=k, count=1, series=series_uid,
+                                         shared=no_shared_rescale, per_frame=own_rescale))
 
 save("xr_drift", volume(XRAY_3D, per_frame=positions(lambda k, p: [p[0] + 3.0 * k, p[1], p[2]])))
 save("xr_aside", volume(XRAY_3D, per_frame=positions(
@@ -377,6 +406,86 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
       EXPECT_DOUBLE_EQ(info.voxelSize[2], 5.0);
     }
   }
+}
+
+void ExpectSameGeometry(const VolumeInformation& a, const VoruzoMedicalObject3DInfo& b) {
+  double size[3];
+  b.GetVoxelSize(size[0], size[1], size[2]);
+  for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(size[k], a.voxelSize[k]) << k;
+  for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(b.GetOrientation()[k], a.orientation[k]) << k;
+  for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(b.GetPosition()[k], a.position[k]) << k;
+  EXPECT_EQ(b.IsVoxelSizeValid(), a.voxelSizeValid);
+  EXPECT_EQ(b.IsOrientationValid(), a.orientationValid);
+  EXPECT_EQ(b.GetGeometryNotes(), a.geometryNotes);
+}
+
+// A file of one frame is placed, measured and scaled by its groups as a file of many is: the
+// load, the file preview and the writer's read of it as a source give one geometry.
+TEST(MultiFrameGeometry, AOneFrameFileOfEitherClassIsReadFromItsGroups) {
+  REQUIRE_GENERATED();
+  const std::vector<uint16_t> phantom = PhantomFrames();
+  const size_t plane = kSize * kSize;
+  for (const char* name : {"ect_one", "xr_one"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> files = {Generated() + "/" + name + ".dcm"};
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    ASSERT_TRUE(job.Load(&target, files)) << job.GetDicomError();
+    ASSERT_EQ(target.depth, 1);
+    EXPECT_EQ(std::memcmp(target.voxels.data(), phantom.data() + 2 * plane, plane * 2), 0);
+    const VolumeInformation& info = target.information;
+    EXPECT_TRUE(info.voxelSizeValid);
+    EXPECT_TRUE(info.orientationValid);
+    // Pixel Spacing is (row spacing, column spacing).
+    EXPECT_DOUBLE_EQ(info.voxelSize[0], 0.4);
+    EXPECT_DOUBLE_EQ(info.voxelSize[1], 0.3);
+    const double turned[6] = {0, 1, 0, 1, 0, 0};
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(info.orientation[k], turned[k]) << k;
+    EXPECT_NEAR(info.position[2], 696.21 + 2 * 5.0, 1e-6);
+    EXPECT_DOUBLE_EQ(info.rescaleSlope, 2);
+    EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1000);
+    EXPECT_EQ(info.geometryNotes, "");
+
+    VoruzoMedicalObject3DInfo preview;
+    ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
+    ExpectSameGeometry(info, preview);
+    VoruzoMedicalObject3DInfo source;
+    VoruzoSimpleVolumeDataSetHelper reader(files.front(), &source);
+    ASSERT_TRUE(reader.ReadMultiFrameInformationAndComplete(files.front()));
+    ExpectSameGeometry(info, source);
+    double slope = 0, intercept = 0;
+    reader.GetRescale(slope, intercept);
+    EXPECT_DOUBLE_EQ(slope, 2);
+    EXPECT_DOUBLE_EQ(intercept, -1000);
+  }
+}
+
+// A series of one-frame Enhanced CT files, each placed and scaled by its own groups, is stacked
+// as a series of CT slices is, whatever order its files are listed in.
+TEST(MultiFrameGeometry, ASeriesOfOneFrameEnhancedFilesLoadsAsAStack) {
+  REQUIRE_GENERATED();
+  const std::vector<uint16_t> phantom = PhantomFrames();
+  const size_t plane = kSize * kSize;
+  const std::string folder = Generated() + "/ect_series/";
+  const std::vector<std::string> files = {folder + "ect_1.dcm", folder + "ect_2.dcm",
+                                          folder + "ect_0.dcm"};
+  RecordingCallback target;
+  VolumeLoadingJob job;
+  ASSERT_TRUE(job.Load(&target, files)) << job.GetDicomError();
+  ASSERT_EQ(target.depth, 3);
+  EXPECT_EQ(std::memcmp(target.voxels.data(), phantom.data(), 3 * plane * 2), 0);
+  const VolumeInformation& info = target.information;
+  EXPECT_TRUE(info.voxelSizeValid);
+  EXPECT_NEAR(info.voxelSize[0], 0.451171875, 1e-9);
+  EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
+  EXPECT_TRUE(info.orientationValid);
+  EXPECT_NEAR(info.position[2], 696.21, 1e-6);
+  EXPECT_DOUBLE_EQ(info.rescaleSlope, 2);
+  EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1000);
+  EXPECT_EQ(info.geometryNotes, "");
+  VoruzoMedicalObject3DInfo preview;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
+  ExpectSameGeometry(info, preview);
 }
 
 // A Number of Frames the Pixel Data cannot hold is refused before anything is planned or made

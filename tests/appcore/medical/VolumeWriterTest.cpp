@@ -238,8 +238,8 @@ TEST(DicomVolumeWriter, XRay3DFramesAgainstTheirNormalReadBackAlongIt) {
   EXPECT_DOUBLE_EQ(back.information.position[2], 5.0);
 }
 
-// The shared Pixel Value Transformation of a written multi-frame file (intercept, slope).
-std::pair<std::string, std::string> SharedTransformation(const std::string& path) {
+// The shared Pixel Value Transformation of a written multi-frame file (intercept, slope, type).
+std::vector<std::string> SharedTransformation(const std::string& path) {
   DcmFileFormat file;
   DcmItem* shared = nullptr;
   DcmItem* transformation = nullptr;
@@ -247,12 +247,14 @@ std::pair<std::string, std::string> SharedTransformation(const std::string& path
       !file.getDataset()->findAndGetSequenceItem(DCM_SharedFunctionalGroupsSequence, shared, 0).good() ||
       !shared->findAndGetSequenceItem(DCM_PixelValueTransformationSequence, transformation, 0).good())
     return {};
-  return {TagText(*transformation, DCM_RescaleIntercept), TagText(*transformation, DCM_RescaleSlope)};
+  return {TagText(*transformation, DCM_RescaleIntercept), TagText(*transformation, DCM_RescaleSlope),
+          TagText(*transformation, DCM_RescaleType)};
 }
 
 // An X-Ray 3D file written from an X-Ray 3D source carries the scale of the source volume's
 // values, as a screen shot carries the identity: the identity for a source that gives none (the
-// validator requires one), a frame's own transformation where the source gives only those.
+// validator requires one), a frame's own transformation, with its type, where the source gives
+// only those.
 TEST(DicomVolumeWriter, XRay3DSourceWithoutASharedTransformationStillGivesOne) {
   ZD_REQUIRE_TESTDATA();
   if (!zdtest::HasDicomValidator()) GTEST_SKIP() << "dciodvfy is not installed";
@@ -265,7 +267,7 @@ TEST(DicomVolumeWriter, XRay3DSourceWithoutASharedTransformationStillGivesOne) {
   request.images = true;
   const std::string shots = WriteVolumeToDicom(volume, request);
   ASSERT_FALSE(shots.empty());
-  EXPECT_EQ(SharedTransformation(shots), std::make_pair(std::string("0"), std::string("1")));
+  EXPECT_EQ(SharedTransformation(shots), (std::vector<std::string>{"0", "1", "US"}));
 
   // The same file without its shared transformation, then with one of its own in every frame.
   DcmFileFormat source;
@@ -283,7 +285,7 @@ TEST(DicomVolumeWriter, XRay3DSourceWithoutASharedTransformationStillGivesOne) {
     ASSERT_TRUE(frame->findOrCreateSequenceItem(DCM_PixelValueTransformationSequence, own, 0).good());
     own->putAndInsertString(DCM_RescaleIntercept, "-1000");
     own->putAndInsertString(DCM_RescaleSlope, "1");
-    own->putAndInsertString(DCM_RescaleType, "US");
+    own->putAndInsertString(DCM_RescaleType, "HU");
   }
   const std::string perFrame = folder + "/perframe.dcm";
   ASSERT_TRUE(source.saveFile(perFrame.c_str(), set.getOriginalXfer()).good());
@@ -291,14 +293,15 @@ TEST(DicomVolumeWriter, XRay3DSourceWithoutASharedTransformationStillGivesOne) {
   const struct {
     const std::string& source;
     const char* intercept;
-  } cases[] = {{bare, "0"}, {perFrame, "-1000"}};
+    const char* type;
+  } cases[] = {{bare, "0", "US"}, {perFrame, "-1000", "HU"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     DicomExportRequest again = Request(folder + "/from-" + fs::path(c.source).filename().string(), depth);
     again.sourcePath = c.source;
     const std::string written = WriteVolumeToDicom(volume, again);
     ASSERT_FALSE(written.empty());
-    EXPECT_EQ(SharedTransformation(written), std::make_pair(std::string(c.intercept), std::string("1")));
+    EXPECT_EQ(SharedTransformation(written), (std::vector<std::string>{c.intercept, "1", c.type}));
     EXPECT_EQ(ValidatorErrors(written), "");
   }
 }

@@ -301,6 +301,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   const bool delivered = Deliver(plan, readFile);
   held.reset();
   if (!delivered) return Fail(m_lastError);
+  if (first->GetRowKind() != DataRowKind::CtImage) KeepGroupPlan(std::move(plan));
   OnLoadCompleted();
   return true;
 }
@@ -452,19 +453,15 @@ namespace {
 
 using FunctionalGroups = XRay3DCraniofacialFunctionalGroupsDataType;
 
-// A frame's own functional group when its item holds one, else the shared one: the frame's
-// value takes precedence.
-template <class Item>
-const Item& FrameGroup(const FunctionalGroups* own, const FunctionalGroups& shared,
-                       const SingleSequenceItemDataType<Item> FunctionalGroups::*member) {
-  if (own && !(own->*member)[0].IsEmpty()) return (own->*member)[0];
-  return (shared.*member)[0];
-}
-
-std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0) {
-  char text[256];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
+// The first whole window of the shared Frame VOI LUT.
+bool SharedWindow(const FunctionalGroups& shared, double& center, double& width) {
+  for (const auto& entry : shared.frameVOILUT[0].windows.GetItems())
+    if (!entry.second.center.IsUnset() && !entry.second.width.IsUnset()) {
+      center = entry.second.center.GetValue();
+      width = entry.second.width.GetValue();
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -506,7 +503,6 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
   m_frames.reset();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
-  const ImagePixelDataType& pixel = image.imagePixel;
   const int32_t frames = image.numberOfFrames.IsUnset() ? 1 : image.numberOfFrames.GetValue();
   // Number of Frames is the file's word only: a count whose last frame is not in the Pixel Data
   // is damaged, and no frame of it is planned (nor a record made for each of that many).
@@ -521,42 +517,18 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
       return false;
     }
   }
-  // The groups that place each frame. An Enhanced CT image row holds none: its groups, of the
-  // same form as an X-ray 3D craniofacial image's, are read from the file here, so that such a
-  // volume gets its voxel size, orientation and position (or the notes say which it lacks)
-  // instead of none at all, which showed it with made-up proportions and nothing said.
-  SharedFunctionalGroupsDataType ownShared;
-  PerFrameFunctionalGroupsDataType ownPerFrame;
-  const SharedFunctionalGroupsDataType* sharedGroups = &ownShared;
-  const PerFrameFunctionalGroupsDataType* perFrameGroups = &ownPerFrame;
-  if (image.GetRowKind() == DataRowKind::XRay3DCraniofacialImage) {
-    const auto& xray = static_cast<const XRay3DCraniofacialImageDataRow&>(image);
-    sharedGroups = &xray.sharedFunctionalGroups;
-    perFrameGroups = &xray.perFrameFunctionalGroups;
-  } else if (!DicomCodecModule::ReadFunctionalGroups(file, ownShared, ownPerFrame)) {
+  FrameGroupSet groups;
+  if (!ReadFrameGroups(file, image, groups)) {
     m_lastError = "The functional groups of the file cannot be read.";
     return false;
-  } else if (image.GetRowKind() == DataRowKind::CtImage && ownShared[0].IsEmpty()) {
-    // A CT image of several frames without functional groups: its own attributes describe
-    // every frame.
-    const auto& ct = static_cast<const CtImageDataRow&>(image);
-    FunctionalGroups& groups = ownShared[0];
-    groups.planeOrientation[0].imageOrientationPatient = ct.imageOrientationPatient;
-    groups.planePosition[0].imagePositionPatient = ct.imagePositionPatient;
-    groups.pixelMeasures[0].pixelSpacing = ct.pixelSpacing;
-    groups.pixelMeasures[0].sliceThickness = ct.sliceThickness;
   }
-  const FunctionalGroups& shared = (*sharedGroups)[0];
-  const auto& items = perFrameGroups->GetItems();
+  const FunctionalGroups& shared = (*groups.shared)[0];
+  const auto& items = groups.perFrame->GetItems();
   if (!items.empty() && items.size() != static_cast<size_t>(frames)) {
     m_lastError = "The file describes " + std::to_string(items.size()) + " frame(s) (items of its "
                   "Per-frame Functional Groups) for its " + std::to_string(frames) + " frames.";
     return false;
   }
-  auto ownGroups = [&](int32_t i) -> const FunctionalGroups* {
-    const auto found = items.find(static_cast<unsigned int>(i));
-    return found == items.end() ? nullptr : &found->second;
-  };
   bool positioned = false, oriented = !shared.planeOrientation[0].IsEmpty();
   for (const auto& entry : items) {
     positioned = positioned || !entry.second.planePosition[0].IsEmpty();
@@ -568,32 +540,14 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
   const ImagePositionDataType noPosition;
   double step = 0.0;  // between frames placed in their file's order
   for (int32_t i = 0; i < frames; ++i) {
-    const FunctionalGroups* own = ownGroups(i);
+    const FunctionalGroups* own = groups.Own(i);
     SliceRecord record;
     record.path = image.filePath.GetValue();
     record.frame = i;
-    record.rows = pixel.rows.GetValue();
-    record.columns = pixel.columns.GetValue();
-    record.bitsAllocated = pixel.bitsAllocated.GetValue();
-    record.bitsStored =
-        pixel.bitsStored.IsUnset() ? record.bitsAllocated : pixel.bitsStored.GetValue();
-    record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
-    record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
-    const PixelMeasuresDataType& measures = FrameGroup(own, shared, &FunctionalGroups::pixelMeasures);
     // In a positioned stack each frame has a place of its own; the shared one is no frame's.
-    const ImagePositionDataType& position =
-        positioned ? (own ? own->planePosition[0].imagePositionPatient : noPosition) : noPosition;
-    TakeSliceGeometry(FrameGroup(own, shared, &FunctionalGroups::planeOrientation)
-                          .imageOrientationPatient,
-                      position, measures.pixelSpacing, record);
-    record.hasSliceThickness = !measures.sliceThickness.IsUnset();
-    record.sliceThickness = measures.sliceThickness.GetValue();
-    const RescaleDataType* rescale = &FrameGroup(own, shared, &FunctionalGroups::pixelValueTransformation);
-    if (rescale->IsEmpty()) rescale = &pixel.modalityLut.rescale;
-    if (!rescale->rescaleSlope.IsUnset() && rescale->rescaleSlope.GetValue() != 0.0)
-      record.rescaleSlope = rescale->rescaleSlope.GetValue();
-    if (!rescale->rescaleIntercept.IsUnset())
-      record.rescaleIntercept = rescale->rescaleIntercept.GetValue();
+    TakeFrameRecord(image, groups, i,
+                    positioned && own ? own->planePosition[0].imagePositionPatient : noPosition,
+                    record);
     if (!oriented) {
       // Nothing in the file orients its frames: they are taken as axial slices (and said to be).
       const double axial[6] = {1, 0, 0, 0, 1, 0};
@@ -660,16 +614,27 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
                        "slices, and the patient's directions in the views may be wrong.\n";
   m_stackSpacing = plan->stack.spacing;
   m_hasStackSpacing = plan->stack.spacing > 0.0 && !plan->depthUnknown;
-  const FrameVOILUTDataType& voi = shared.frameVOILUT[0];
-  for (const auto& entry : voi.windows.GetItems())
-    if (!entry.second.center.IsUnset() && !entry.second.width.IsUnset()) {
-      plan->hasWindow = true;
-      plan->windowCenter = entry.second.center.GetValue();
-      plan->windowWidth = entry.second.width.GetValue();
-      break;
-    }
+  plan->hasWindow = SharedWindow(shared, plan->windowCenter, plan->windowWidth);
   m_frames = std::move(plan);
   return true;
+}
+
+void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan) {
+  const std::string path = plan.slices.front().path;
+  PatientDataSet dataSet;
+  dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+  const ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  FrameGroupSet groups;
+  if (image && file && ReadFrameGroups(*file, *image, groups))
+    plan.hasWindow = SharedWindow((*groups.shared)[0], plan.windowCenter, plan.windowWidth);
+  m_frames = std::make_unique<Plan>(std::move(plan));
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::ReadsAsMultiFrame(int32_t frames, size_t files) const {
+  return frames >= 2 || (frames == 1 && files == 1 && m_instance &&
+                         m_instance->GetRowKind() != DataRowKind::CtImage);
 }
 
 bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
@@ -761,17 +726,20 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   std::vector<std::string> sorted;
   if (!SortInstances(files, sorted, true) || sorted.empty()) sorted = {files.front()};
   std::vector<SliceRecord> slices = SortedSlices();
+  Plan plan;
   if (!slices.empty()) {
-    const SliceStackPlan stack = PlanSliceStack(slices);
-    if (stack.ok) {
-      m_geometryNotes = stack.notes + SortNotes();
-      m_stackSpacing = stack.spacing;
-      m_hasStackSpacing = stack.spacing > 0.0;
+    plan.slices = slices;
+    plan.stack = PlanSliceStack(plan.slices);
+    if (plan.stack.ok) {
+      m_geometryNotes = plan.stack.notes + SortNotes();
+      m_stackSpacing = plan.stack.spacing;
+      m_hasStackSpacing = plan.stack.spacing > 0.0;
     }
   }
   m_dataSet.DeleteRows();
   ImageDataRow* front = ReadImageFile(files.front(), m_dataSet, false, 0);
   if (!TakeRowChain(front)) return false;
+  if (plan.stack.ok && front->GetRowKind() != DataRowKind::CtImage) KeepGroupPlan(std::move(plan));
   // The sort read every slice's header: the dose of the series is summed from its records (from
   // the first file's when the sort kept none).
   if (slices.empty() && front->GetRowKind() == DataRowKind::CtImage) {
@@ -809,8 +777,7 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadMultiFrameInformation(const std::strin
   // The geometry the load will give, with its notes; a file the load will refuse still shows
   // its information.
   const int frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
-  const bool multiFrame = frames >= 2 || (frames == 1 && image->GetRowKind() != DataRowKind::CtImage);
-  if (multiFrame && !PlanFrames(*static_cast<DicomFileDataAdapter*>(adapter.get()), *image)) {
+  if (ReadsAsMultiFrame(frames, 1) && !PlanFrames(*static_cast<DicomFileDataAdapter*>(adapter.get()), *image)) {
     m_frames.reset();
     m_geometryNotes.clear();
     m_hasStackSpacing = false;

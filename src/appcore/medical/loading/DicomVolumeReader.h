@@ -41,6 +41,11 @@ class VoruzoSimpleVolumeDataSetHelper
   static int32_t DetectSopClass(const std::string& path);
   // Number of frames of the first file's image (1 when absent), 0 on failure.
   int32_t ReadFirstInstance(const std::string& path);
+  // Whether `files` (the series' list) are read as one multi-frame volume, `frames` as
+  // ReadFirstInstance gave: a file of several frames, or a lone file of one frame placed by its
+  // functional groups (an Enhanced CT or X-ray 3D craniofacial file), which its series' slices
+  // are not.
+  bool ReadsAsMultiFrame(int32_t frames, size_t files) const;
   bool LoadSeries(const std::vector<std::string>& files);
   bool LoadMultiFrame(const std::string& path);
   // The first file's information; with `readEveryFile`, also the dose of every slice and the
@@ -118,6 +123,10 @@ class VoruzoSimpleVolumeDataSetHelper
   // Each frame's place, orientation, pixel measures and rescale from the functional groups (its
   // own before the shared), checked and planned as a series' slices are; false, with the reason
   // in m_lastError, for frames that cannot give one volume.
+  // A stack of slices placed by their functional groups kept as a multi-frame file's plan, so
+  // that the volume's geometry, scale and window come from the slices' records and the first
+  // slice's groups, as a multi-frame file's do, and not from attributes such a file lacks.
+  void KeepGroupPlan(Plan plan);
   bool PlanFrames(ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::
                       DicomFileDataAdapter& file,
                   ZenaraDental::DataModule::ImageDataRow& image);
@@ -133,7 +142,8 @@ class VoruzoSimpleVolumeDataSetHelper
   bool m_hasStackSpacing = false;
   std::string m_geometryNotes;
   // The planned stack of the multi-frame file read, its slices in the volume's order (along
-  // their normal, whatever order the file gives its frames in); null for a series.
+  // their normal, whatever order the file gives its frames in), or of a series of slices placed
+  // by their groups; null for a series of CT slices.
   std::unique_ptr<Plan> m_frames;
 };
 

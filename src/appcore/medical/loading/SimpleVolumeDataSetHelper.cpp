@@ -13,6 +13,7 @@
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
+#include "dataaccess/modules/DicomModules.h"
 #include "datamodel/CharSet.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/EquipmentRows.h"
@@ -49,15 +50,26 @@ bool ReadNumbers(const List& list, size_t count, double* out) {
   return true;
 }
 
-std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0) {
-  char text[256];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
+using FunctionalGroups = XRay3DCraniofacialFunctionalGroupsDataType;
+
+// A frame's own functional group when its item holds one, else the shared one: the frame's
+// value takes precedence.
+template <class Item>
+const Item& FrameGroup(const FunctionalGroups* own, const FunctionalGroups& shared,
+                       const SingleSequenceItemDataType<Item> FunctionalGroups::*member) {
+  if (own && !(own->*member)[0].IsEmpty()) return (own->*member)[0];
+  return (shared.*member)[0];
 }
 
 double Length(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 }  // namespace
+
+std::string Printed(const char* pattern, double a, double b, double c) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
 
 void TakeSliceGeometry(const ImageOrientationDataType& orientationList,
                        const ImagePositionDataType& positionList,
@@ -112,6 +124,70 @@ void TakeSliceGeometry(const ImageOrientationDataType& orientationList,
     record.pixelSpacing[0] = values[0];
     record.pixelSpacing[1] = values[1];
   }
+}
+
+const FunctionalGroups* FrameGroupSet::Own(int32_t index) const {
+  const auto& items = perFrame->GetItems();
+  const auto found = items.find(static_cast<unsigned int>(index));
+  return found == items.end() ? nullptr : &found->second;
+}
+
+bool FrameGroupSet::IsEmpty() const {
+  return (*shared)[0].IsEmpty() && perFrame->GetItems().empty();
+}
+
+bool ReadFrameGroups(DicomCodecModule::DicomFileDataAdapter& file, const ImageDataRow& image,
+                     FrameGroupSet& groups) {
+  // An Enhanced CT image row holds no groups: they, of the same form as an X-ray 3D
+  // craniofacial image's, are read from the file, so that such a volume gets its voxel size,
+  // orientation and position (or the notes say which it lacks) instead of none at all, which
+  // showed it with made-up proportions and nothing said.
+  if (image.GetRowKind() == DataRowKind::XRay3DCraniofacialImage) {
+    const auto& xray = static_cast<const XRay3DCraniofacialImageDataRow&>(image);
+    groups.shared = &xray.sharedFunctionalGroups;
+    groups.perFrame = &xray.perFrameFunctionalGroups;
+    return true;
+  }
+  if (!DicomCodecModule::ReadFunctionalGroups(file, groups.ownShared, groups.ownPerFrame))
+    return false;
+  if (image.GetRowKind() == DataRowKind::CtImage && groups.ownShared[0].IsEmpty()) {
+    // A CT image of several frames without functional groups: its own attributes describe
+    // every frame.
+    const auto& ct = static_cast<const CtImageDataRow&>(image);
+    FunctionalGroups& shared = groups.ownShared[0];
+    shared.planeOrientation[0].imageOrientationPatient = ct.imageOrientationPatient;
+    shared.planePosition[0].imagePositionPatient = ct.imagePositionPatient;
+    shared.pixelMeasures[0].pixelSpacing = ct.pixelSpacing;
+    shared.pixelMeasures[0].sliceThickness = ct.sliceThickness;
+  }
+  return true;
+}
+
+void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int32_t index,
+                     const ImagePositionDataType& position, SliceRecord& record) {
+  const FunctionalGroups* own = groups.Own(index);
+  const FunctionalGroups& shared = (*groups.shared)[0];
+  const ImagePixelDataType& pixel = image.imagePixel;
+  record.rows = pixel.rows.GetValue();
+  record.columns = pixel.columns.GetValue();
+  record.bitsAllocated = pixel.bitsAllocated.GetValue();
+  record.bitsStored =
+      pixel.bitsStored.IsUnset() ? record.bitsAllocated : pixel.bitsStored.GetValue();
+  record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
+  record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+  const PixelMeasuresDataType& measures = FrameGroup(own, shared, &FunctionalGroups::pixelMeasures);
+  TakeSliceGeometry(FrameGroup(own, shared, &FunctionalGroups::planeOrientation)
+                        .imageOrientationPatient,
+                    position, measures.pixelSpacing, record);
+  record.hasSliceThickness = !measures.sliceThickness.IsUnset();
+  record.sliceThickness = measures.sliceThickness.GetValue();
+  const RescaleDataType* rescale =
+      &FrameGroup(own, shared, &FunctionalGroups::pixelValueTransformation);
+  if (rescale->IsEmpty()) rescale = &pixel.modalityLut.rescale;
+  if (!rescale->rescaleSlope.IsUnset() && rescale->rescaleSlope.GetValue() != 0.0)
+    record.rescaleSlope = rescale->rescaleSlope.GetValue();
+  if (!rescale->rescaleIntercept.IsUnset())
+    record.rescaleIntercept = rescale->rescaleIntercept.GetValue();
 }
 
 void PlaceOnNormal(SliceRecord& record) {
@@ -484,12 +560,27 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   PatientDataSet dataSet;
   SeriesDataRow* series = nullptr;
   const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, unreadable);
-  if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID ||
-      image->GetRowKind() != DataRowKind::CtImage)
-    return std::nullopt;
-  const auto* ct = static_cast<const CtImageDataRow*>(image);
+  if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
   SliceRecord record;
   record.path = path;
+  if (image->GetRowKind() != DataRowKind::CtImage) {
+    // A file of one frame placed by its functional groups (an Enhanced CT or X-ray 3D
+    // craniofacial image, as some scanners write a series) is a slice as a CT file is; its
+    // top-level attributes give none of its geometry or scale.
+    if (!image->numberOfFrames.IsUnset() && image->numberOfFrames.GetValue() != 1)
+      return std::nullopt;
+    std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+    auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
+    FrameGroupSet groups;
+    if (!file || !ReadFrameGroups(*file, *image, groups) || groups.IsEmpty()) return std::nullopt;
+    const FunctionalGroups* own = groups.Own(0);
+    TakeFrameRecord(*image, groups, 0,
+                    FrameGroup(own, (*groups.shared)[0], &FunctionalGroups::planePosition)
+                        .imagePositionPatient,
+                    record);
+    return record;
+  }
+  const auto* ct = static_cast<const CtImageDataRow*>(image);
   TakeSliceGeometry(ct->imageOrientationPatient, ct->imagePositionPatient, ct->pixelSpacing,
                     record);
   const ImagePixelDataType& pixel = ct->imagePixel;

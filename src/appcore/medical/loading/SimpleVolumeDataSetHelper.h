@@ -13,6 +13,7 @@
 
 #include "datamodel/CoreDataType.h"
 #include "datamodel/FrameGeometry.h"
+#include "datamodel/ModalityImageRows.h"
 #include "datamodel/PatientDataSet.h"
 
 namespace ZenaraDental {
@@ -26,6 +27,9 @@ class SeriesDataRow;
 class StudyDataRow;
 
 namespace DataAdapterModule {
+namespace DicomCodecModule {
+class DicomFileDataAdapter;
+}  // namespace DicomCodecModule
 
 // What the sort keeps of one usable slice file (attributes only), or what a multi-frame file's
 // functional groups give of one of its frames.
@@ -57,6 +61,9 @@ struct SliceRecord {
   std::string pixelSpacingFault;
 };
 
+// A text for the user with up to three numbers put in by a printf `pattern` (cut at 255
+// characters).
+std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0);
 // How the texts for the user name a slice: "Slice <file name>", or "Frame <number>" of a
 // multi-frame file (counted from 1); lower-case when `capital` is false.
 std::string SliceLabel(const SliceRecord& slice, bool capital = true);
@@ -67,6 +74,33 @@ void TakeSliceGeometry(const ImageOrientationDataType& orientation,
                        SliceRecord& record);
 // The record's distance along the normal of its orientation.
 void PlaceOnNormal(SliceRecord& record);
+
+// The functional groups that describe the frames of an image: an X-ray 3D craniofacial image's
+// own, those of its file for an image whose row holds none (an Enhanced CT image), or, for a CT
+// image of several frames without any, its own attributes as the shared group.
+struct FrameGroupSet {
+  SharedFunctionalGroupsDataType ownShared;
+  PerFrameFunctionalGroupsDataType ownPerFrame;
+  const SharedFunctionalGroupsDataType* shared = &ownShared;
+  const PerFrameFunctionalGroupsDataType* perFrame = &ownPerFrame;
+
+  FrameGroupSet() = default;
+  FrameGroupSet(const FrameGroupSet&) = delete;
+  FrameGroupSet& operator=(const FrameGroupSet&) = delete;
+  // The groups of frame `index` (0 first) of its own, null when the file gives it none.
+  const XRay3DCraniofacialFunctionalGroupsDataType* Own(int32_t index) const;
+  // True when the file gives no group at all, shared or per frame.
+  bool IsEmpty() const;
+};
+// The groups of `image`, read from `file` (the image's file) where its row holds none; false when
+// they cannot be read.
+bool ReadFrameGroups(DicomCodecModule::DicomFileDataAdapter& file, const ImageDataRow& image,
+                     FrameGroupSet& groups);
+// Frame `index` of `image` into `record`: its matrix and bits, and its orientation, pixel
+// measures and rescale from its own groups before the shared ones (the image's Modality LUT where
+// neither gives a rescale), placed at `position`.
+void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int32_t index,
+                     const ImagePositionDataType& position, SliceRecord& record);
 
 // The records of a stack placed along their normal, in increasing distance: a record at the
 // place of an earlier one (in the order given) is dropped; among several, a record without a

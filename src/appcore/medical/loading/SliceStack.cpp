@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -15,12 +14,6 @@ constexpr double kShearToleranceMm = 0.02;  // in-plane step of the positions ta
 constexpr double kOrientationTolerance = 1e-3;
 constexpr int kMaxGridGrowth = 4;           // grid slices per file slice at most
 constexpr double kMissingTolerance = 0.1;   // share of the usual gap a multiple may be off
-
-std::string Format(const char* pattern, double a, double b = 0.0, double c = 0.0) {
-  char text[256];
-  std::snprintf(text, sizeof text, pattern, a, b, c);
-  return text;
-}
 
 SliceStackPlan Refuse(std::string why) {
   SliceStackPlan plan;
@@ -36,9 +29,9 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (first.rows <= 0 || first.columns <= 0)
     return Refuse("The first slice has no Rows or Columns.");
   if (first.bitsAllocated != 8 && first.bitsAllocated != 16)
-    return Refuse(Format("Slices of %g bits allocated are not supported.", first.bitsAllocated));
+    return Refuse(Printed("Slices of %g bits allocated are not supported.", first.bitsAllocated));
   if (first.bitsStored <= 0 || first.bitsStored > first.bitsAllocated)
-    return Refuse(Format("The first slice has %g bits stored for %g bits allocated.",
+    return Refuse(Printed("The first slice has %g bits stored for %g bits allocated.",
                          first.bitsStored, first.bitsAllocated));
 
   SliceStackPlan plan;
@@ -156,7 +149,7 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
 
   // Slices closer or farther apart than any volume's voxels are damaged positions.
   if (!(mean >= kSmallestVoxelMm && mean <= kLargestVoxelMm))
-    return Refuse(Format("The slices lie %.3g mm apart along their normal, which cannot be right "
+    return Refuse(Printed("The slices lie %.3g mm apart along their normal, which cannot be right "
                          "(a volume's slices lie %.3g to %.3g mm apart).",
                          mean, kSmallestVoxelMm, kLargestVoxelMm));
   if (even && !sheared) {
@@ -190,7 +183,7 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
     }
   const double slicesOnGrid = static_cast<double>(n + missing);
   if (!(step > 0.0) || slicesOnGrid > static_cast<double>(kMaxGridGrowth * n + 16))
-    return Refuse(Format("The gaps between the slices vary too much (from %.3g to %.3g mm) to "
+    return Refuse(Printed("The gaps between the slices vary too much (from %.3g to %.3g mm) to "
                          "give one volume.",
                          ordered.front(), ordered.back()));
   plan.ok = true;
@@ -198,19 +191,19 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   plan.depth = static_cast<int32_t>(slicesOnGrid);
   plan.spacing = extent / (plan.depth - 1);
   if (!(plan.spacing >= kSmallestVoxelMm))
-    return Refuse(Format("The slices lie %.3g mm apart along their normal, which cannot be right "
+    return Refuse(Printed("The slices lie %.3g mm apart along their normal, which cannot be right "
                          "(a volume's slices lie %.3g to %.3g mm apart).",
                          plan.spacing, kSmallestVoxelMm, kLargestVoxelMm));
   if (!even) {
     if (missing > 0)
       plan.notes += std::to_string(missing) + " slice(s) missing from the series.\n";
-    plan.notes += Format("The slice spacing was uneven (%.3g to %.3g mm); the volume was resampled "
+    plan.notes += Printed("The slice spacing was uneven (%.3g to %.3g mm); the volume was resampled "
                          "to a regular spacing of %.3g mm.\n",
                          ordered.front(), ordered.back(), plan.spacing);
   }
   if (sheared) {
     const double degrees = std::atan2(largestShift, extent) * 180.0 / M_PI;
-    plan.notes += Format("The slices are sheared (gantry tilt of %.1f degrees); the volume was "
+    plan.notes += Printed("The slices are sheared (gantry tilt of %.1f degrees); the volume was "
                          "resampled onto a grid perpendicular to the slices.\n",
                          degrees);
   }

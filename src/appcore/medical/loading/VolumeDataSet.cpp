@@ -215,8 +215,14 @@ bool VolumeDataSet::SetRescale(const InstanceDataRow* source, double slope, doub
   target[0].rescaleIntercept = from ? intercept : 0.0;
   target[0].rescaleType = ModalityLUTType::Unspecified;
   if (from) {
-    const RescaleDataType& given = from->sharedFunctionalGroups[0].pixelValueTransformation[0];
-    if (!given.rescaleType.IsUnset()) target[0].rescaleType = given.rescaleType;
+    // The type of the values is the shared group's, else the first frame's that gives one: a
+    // source whose frames carry their own transformations only has its type there.
+    const RescaleDataType* given = &from->sharedFunctionalGroups[0].pixelValueTransformation[0];
+    for (const auto& frame : from->perFrameFunctionalGroups.GetItems()) {
+      if (!given->rescaleType.IsUnset()) break;
+      given = &frame.second.pixelValueTransformation[0];
+    }
+    if (!given->rescaleType.IsUnset()) target[0].rescaleType = given->rescaleType;
   }
   target.SetPresent(true);
   return true;

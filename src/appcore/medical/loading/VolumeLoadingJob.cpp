@@ -43,10 +43,10 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
     VoruzoSimpleVolumeDataSetHelper reader(series.front(), object, &m_control);
     const int32_t frames = reader.ReadFirstInstance(series.front());
     bool loaded = false;
-    if (frames == 1)
-      loaded = reader.LoadSeries(series);
-    else if (frames >= 2)
+    if (reader.ReadsAsMultiFrame(frames, series.size()))
       loaded = reader.LoadMultiFrame(series.front());
+    else if (frames == 1)
+      loaded = reader.LoadSeries(series);
     if (!loaded && !m_control.IsCancelled()) m_dicomError = reader.GetLastError();
     return loaded;
   } catch (...) {
@@ -86,7 +86,8 @@ bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
   const std::vector<std::string> series = WithVolumeReferenceFirst(files);
   VoruzoSimpleVolumeDataSetHelper reader(series.front(), object);
   const int32_t frames = reader.ReadFirstInstance(series.front());
+  if (reader.ReadsAsMultiFrame(frames, series.size()))
+    return reader.ReadMultiFrameInformationAndComplete(series.front());
   if (frames == 1) return reader.ReadSeriesInformationAndComplete(series, readEveryFile);
-  if (frames >= 2) return reader.ReadMultiFrameInformationAndComplete(series.front());
   return false;
 }
