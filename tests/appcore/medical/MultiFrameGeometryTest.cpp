@@ -419,6 +419,20 @@ void ExpectSameGeometry(const VolumeInformation& a, const VoruzoMedicalObject3DI
   EXPECT_EQ(b.GetGeometryNotes(), a.geometryNotes);
 }
 
+// The scale and window the one-frame fixtures give in their groups only, no note, and a file
+// preview that agrees with the load.
+void ExpectGroupScaleAndPreview(const VolumeInformation& info,
+                                const std::vector<std::string>& files) {
+  EXPECT_DOUBLE_EQ(info.rescaleSlope, 2);
+  EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1000);
+  EXPECT_DOUBLE_EQ(info.windowCenter, 40);
+  EXPECT_DOUBLE_EQ(info.windowWidth, 400);
+  EXPECT_EQ(info.geometryNotes, "");
+  VoruzoMedicalObject3DInfo preview;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
+  ExpectSameGeometry(info, preview);
+}
+
 // A file of one frame is placed, measured and scaled by its groups as a file of many is: the
 // load, the file preview and the writer's read of it as a source give one geometry.
 TEST(MultiFrameGeometry, AOneFrameFileOfEitherClassIsReadFromItsGroups) {
@@ -442,13 +456,7 @@ TEST(MultiFrameGeometry, AOneFrameFileOfEitherClassIsReadFromItsGroups) {
     const double turned[6] = {0, 1, 0, 1, 0, 0};
     for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(info.orientation[k], turned[k]) << k;
     EXPECT_NEAR(info.position[2], 696.21 + 2 * 5.0, 1e-6);
-    EXPECT_DOUBLE_EQ(info.rescaleSlope, 2);
-    EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1000);
-    EXPECT_EQ(info.geometryNotes, "");
-
-    VoruzoMedicalObject3DInfo preview;
-    ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
-    ExpectSameGeometry(info, preview);
+    ExpectGroupScaleAndPreview(info, files);
     VoruzoMedicalObject3DInfo source;
     VoruzoSimpleVolumeDataSetHelper reader(files.front(), &source);
     ASSERT_TRUE(reader.ReadMultiFrameInformationAndComplete(files.front()));
@@ -480,12 +488,7 @@ TEST(MultiFrameGeometry, ASeriesOfOneFrameEnhancedFilesLoadsAsAStack) {
   EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
   EXPECT_TRUE(info.orientationValid);
   EXPECT_NEAR(info.position[2], 696.21, 1e-6);
-  EXPECT_DOUBLE_EQ(info.rescaleSlope, 2);
-  EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1000);
-  EXPECT_EQ(info.geometryNotes, "");
-  VoruzoMedicalObject3DInfo preview;
-  ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
-  ExpectSameGeometry(info, preview);
+  ExpectGroupScaleAndPreview(info, files);
 }
 
 // A Number of Frames the Pixel Data cannot hold is refused before anything is planned or made
