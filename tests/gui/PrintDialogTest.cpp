@@ -227,8 +227,10 @@ TEST_F(ViewsPrintDialog, APrintedPageShowsTheViewsOrientationAndTheirMeasuresWho
 
 // The Curved Slicing page with a canal drawn along the panoramic view and an implant placed at
 // the cross-section, printed: the cross-section's implant prints as large as the view draws its
-// outline (not as the slice's pixels around it), and the section's place prints as the view
-// shows it, beside the picture and at the panoramic view's mark of the section.
+// outline (not as the slice's pixels around it), the section's place prints as the view shows
+// it, beside the picture and at the panoramic view's mark of the section, and the canal, still
+// selected with its handles shown, prints its outlines along the arch as far as the panoramic
+// view draws them.
 TEST_F(ViewsPrintDialog, ACurvedPagesCrossSectionPrintsItsImplantAndPlaceAsItsViewShowsThem) {
   if (std::system("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null && "
                   "command -v ps2pdf >/dev/null") != 0)
@@ -237,49 +239,59 @@ TEST_F(ViewsPrintDialog, ACurvedPagesCrossSectionPrintsItsImplantAndPlaceAsItsVi
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadCurvedPage(demo));
-  ChooseMode(Voruzo::kModeCanal, 0);
-  ClickIn(kViewKindPanoramic, 0.3, 0.55);
-  ClickIn(kViewKindPanoramic, 0.5, 0.6);
-  ClickIn(kViewKindPanoramic, 0.7, 0.55, true);
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
   ASSERT_TRUE(OpenCatalogue());
   LibraryPick pick;
   PickInLibraryWhenShown(2, pick, "curved-print-library");
   guitest::Click(Panel()->GetModeButton(Voruzo::kModeImplant));
   ASSERT_TRUE(guitest::WaitUntil([&] { return pick.done && Rows(Voruzo::kGroupImplant) == 1; }, 60));
   m_libraryPicker.reset();
-  ChooseMode(Voruzo::kModeSelection, 0);
+  // The canal last: the selection arrow it hands back to shows its handles, as after drawing
+  // one; the page prints its tube's outlines all the same.
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ClickIn(kViewKindPanoramic, 0.36, 0.55);
+  ClickIn(kViewKindPanoramic, 0.5, 0.6);
+  ClickIn(kViewKindPanoramic, 0.64, 0.55, true);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Panel()->GetMouseMode() == Voruzo::kModeSelection; }, 10));
   guitest::Sleep(0.5);
   Shot("curved-print-0-views");
 
   // What the cross-section view draws: the implant's outline (its extent in the view's
-  // millimetres) and the place of the section.
+  // millimetres) and the place of the section; what the panoramic view draws: the canal's
+  // outlines.
   CVisuManager* manager = Canvas()->GetVolume()->GetManager();
   CPipelineWnd* path = manager->FindPipelineWnd(PL_PATH);
+  CPipelineWnd* panoramic = manager->FindPipelineWnd(PL_PANO);
   ASSERT_NE(path, nullptr);
+  ASSERT_NE(panoramic, nullptr);
   ASSERT_NE(path->GetAnnotations(), nullptr);
   const std::string place = path->GetAnnotations()->GetCornerText(CAnnotations::kSliceCorner);
   ASSERT_NE(place.find(" mm"), std::string::npos) << place;
-  GraphicObjectList implants;
-  ASSERT_TRUE(Objects()->GetItems(e_Implant, implants));
-  ASSERT_EQ(implants.size(), 1u);
-  double outline[2] = {0, 0};
-  {
-    std::unique_ptr<CGraphicItem*[]> items = implants.front()->GetItems();
-    for (int i = 0; items && items[i] && outline[0] == 0; ++i) {
+  // The extent of the body an object draws in a view, in the view's millimetres.
+  const auto drawnBody = [this](int family, CPipelineWnd* in, double extent[2]) {
+    extent[0] = extent[1] = 0;
+    GraphicObjectList objects;
+    if (!Objects()->GetItems(family, objects) || objects.size() != 1) return;
+    std::unique_ptr<CGraphicItem*[]> items = objects.front()->GetItems();
+    for (int i = 0; items && items[i]; ++i) {
       PropMap* props = nullptr;
       PropViewMap* views = nullptr;
-      if (!Objects()->GetTypeMapsOfItem(items[i], props, views)) continue;
+      if (items[i]->kind != kItemBody || !Objects()->GetTypeMapsOfItem(items[i], props, views))
+        continue;
       for (vtkProp3D* prop : props->Values(items[i])) {
         const auto view = views->find(prop);
-        if (view == views->end() || view->second != path || !prop->GetVisibility()) continue;
+        if (view == views->end() || view->second != in || !prop->GetVisibility()) continue;
         const double* b = prop->GetBounds();
-        outline[0] = b[1] - b[0];
-        outline[1] = b[3] - b[2];
+        extent[0] = b[1] - b[0];
+        extent[1] = b[3] - b[2];
       }
     }
-  }
+  };
+  double outline[2], canal[2];
+  drawnBody(e_Implant, path, outline);
+  drawnBody(e_RootCanal, panoramic, canal);
   ASSERT_GT(outline[0], 2.0) << "the cross-section draws no implant outline";
+  ASSERT_GT(canal[0], 10.0) << "the panoramic view draws no canal along the arch";
 
   auto* panel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
   ASSERT_NE(panel, nullptr);
@@ -380,6 +392,50 @@ TEST_F(ViewsPrintDialog, ACurvedPagesCrossSectionPrintsItsImplantAndPlaceAsItsVi
   EXPECT_NEAR((y1 - y0 + 1) * perPixelY, outline[1], line) << "printed height against the view's";
   std::printf("outline %.2f x %.2f mm, printed %.2f x %.2f mm\n", outline[0], outline[1],
               (x1 - x0 + 1) * perPixelX, (y1 - y0 + 1) * perPixelY);
+
+  // The canal: the panoramic picture is the upper dark box of the right half; its drawings
+  // inside, away from the letters and scales at its edges, reach along the arch as far as the
+  // canal's outlines do in the view (the implant, the section's mark and place lie within).
+  const VoruzoCore::PageImageGroup* pano = nullptr;
+  for (const auto& group : job->groups)
+    if (group->viewKind == kViewKindPanoramic) pano = group.get();
+  ASSERT_NE(pano, nullptr);
+  ASSERT_EQ(pano->SlotCount(), 1);
+  ASSERT_NE(pano->bitmaps[0], nullptr);
+  auto boxRow = [&](int y) {
+    int count = 0;
+    for (int x = w / 2; x < w; ++x) count += dark(x, y);
+    return count > w / 8;
+  };
+  int panoTop = 0;
+  while (panoTop < top && !boxRow(panoTop)) ++panoTop;
+  int panoBottom = panoTop;
+  while (panoBottom + 1 < top && boxRow(panoBottom + 1)) ++panoBottom;
+  int panoLeft = w - 1, panoRight = w / 2;
+  for (int x = w / 2; x < w; ++x)
+    if (dark(x, panoTop + (panoBottom - panoTop) / 4)) {
+      panoLeft = std::min(panoLeft, x);
+      panoRight = std::max(panoRight, x);
+    }
+  ASSERT_GT(panoRight - panoLeft, w / 5) << "no panoramic picture found";
+  ASSERT_GT(panoBottom - panoTop, h / 8) << "no panoramic picture found";
+  const double panoPerPixel = pano->bitmaps[0]->GetWidth() * pano->spacingX / (panoRight - panoLeft + 1);
+  const int panoMarginX = (panoRight - panoLeft) / 12, panoMarginY = (panoBottom - panoTop) / 8;
+  int c0 = w, c1 = -1;
+  for (int y = panoTop + panoMarginY; y <= panoBottom - panoMarginY; ++y)
+    for (int x = panoLeft + panoMarginX; x <= panoRight - panoMarginX; ++x)
+      if (grey[size_t(y) * w + x] > 128) {
+        c0 = std::min(c0, x);
+        c1 = std::max(c1, x);
+      }
+  ASSERT_GE(c1, c0) << "nothing printed in the panoramic picture";
+  EXPECT_GT(c0, panoLeft + panoMarginX) << "the canal reaches the edge of the searched box";
+  EXPECT_LT(c1, panoRight - panoMarginX) << "the canal reaches the edge of the searched box";
+  // To within the printed line on each side.
+  EXPECT_NEAR((c1 - c0 + 1) * panoPerPixel, canal[0], 2 * panoPerPixel + 0.1)
+      << "the printed canal's length along the arch against the view's";
+  std::printf("canal %.2f mm along the arch, printed %.2f mm\n", canal[0],
+              (c1 - c0 + 1) * panoPerPixel);
 }
 
 }  // namespace

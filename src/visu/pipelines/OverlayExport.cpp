@@ -331,7 +331,13 @@ bool ForEachDrawnObject(CPipelineWnd* view, Use&& use) {
     for (CGraphicObject* object : objects) {
       if (!object || !object->IsVisible() || exported.count(object)) continue;
       std::unique_ptr<CGraphicItem*[]> items = object->GetItems();
-      for (int i = 0; items && items[i]; ++i) {
+      // The prop of the object's own drawing (body, outline, curve) in the view; a handle's
+      // only when the view draws nothing else of it. A selected object shows its handles too,
+      // and a canal lists its point handles before its tube: taken first, the handle's marker
+      // (a small circle at the canal's first point) stood for the whole canal.
+      vtkProp3D* drawn = nullptr;
+      bool handle = true;
+      for (int i = 0; items && items[i] && handle; ++i) {
         CGraphicItem* item = items[i];
         if (!item->shown) continue;
         if (measures) {
@@ -346,21 +352,22 @@ bool ForEachDrawnObject(CPipelineWnd* view, Use&& use) {
           exported.insert(object);
           break;
         }
+        const bool isHandle = item->kind == kItemPoint || item->kind == kItemHandle;
+        if (drawn && isHandle) continue;
         std::set<vtkProp3D*> found;
         if (!props->Find(item, found)) continue;
-        vtkProp3D* drawn = nullptr;
         for (vtkProp3D* prop : found) {
           auto where = propViews->find(prop);
           if (prop->GetVisibility() && where != propViews->end() && where->second == view) {
             drawn = prop;
+            handle = isHandle;
             break;
           }
         }
-        if (!drawn) continue;
-        use(family, object, drawn);
-        exported.insert(object);
-        break;
       }
+      if (!drawn) continue;
+      use(family, object, drawn);
+      exported.insert(object);
     }
   }
   return ok;
