@@ -323,9 +323,11 @@ TEST_F(ViewsPrintDialog, ACurvedPagesCrossSectionPrintsItsImplantAndPlaceAsItsVi
   ASSERT_TRUE(PdfWords(pdf, words, width, height));
   const std::string number = place.substr(0, place.find(' '));
   int inSection = 0, inPanoramic = 0;
+  double panoramicPlaceY = 0;  // of the page
   for (size_t i = 0; i + 1 < words.size(); ++i) {
     if (words[i].text != number || words[i + 1].text != "mm" || words[i].x < width / 2) continue;
     ++(words[i].y > height / 2 ? inSection : inPanoramic);
+    if (words[i].y < height / 2) panoramicPlaceY = words[i].y / height;
   }
   EXPECT_EQ(inSection, 1) << "the cross-section's place " << place << " is not printed with it";
   EXPECT_EQ(inPanoramic, 1) << "the panoramic view's mark is not labelled " << place;
@@ -419,6 +421,11 @@ TEST_F(ViewsPrintDialog, ACurvedPagesCrossSectionPrintsItsImplantAndPlaceAsItsVi
     }
   ASSERT_GT(panoRight - panoLeft, w / 5) << "no panoramic picture found";
   ASSERT_GT(panoBottom - panoTop, h / 8) << "no panoramic picture found";
+  // The mark's place prints in the picture's top band, clear of the implant the section shows
+  // (in the window along the mark, lower down), which it covered at the window's centre.
+  EXPECT_GT(panoramicPlaceY * h, panoTop);
+  EXPECT_LT(panoramicPlaceY * h, panoTop + (panoBottom - panoTop) / 8.0)
+      << "the section's place is not printed at the top of the panoramic picture";
   const double panoPerPixel = pano->bitmaps[0]->GetWidth() * pano->spacingX / (panoRight - panoLeft + 1);
   const int panoMarginX = (panoRight - panoLeft) / 12, panoMarginY = (panoBottom - panoTop) / 8;
   int c0 = w, c1 = -1;

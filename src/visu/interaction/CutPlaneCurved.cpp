@@ -576,17 +576,23 @@ vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale) {
 
   auto* collection = vtkCollection::New();
   collection->AddItem(actor);
-  // The labels hang below the window's centre at their ticks, anchored in the same world.
+  // The labels hang from the image's top edge at their ticks, anchored in the same world: what
+  // the sections show (an implant placed in one, at the window's centre by default) lies in the
+  // window along the ticks, and a label at the window's centre covered it. The top band of a
+  // panoramic is above the teeth; only a window reaching the top leaves the label on its tick.
+  // From the top row's middle: an anchor beyond the picture would widen the printed one.
+  const double top = image ? z0 + (image->GetDimensions()[2] - 1) * dz : y + half;
   auto label = [&](const std::string& text, int index, int justification) {
     auto a = TickLabel(text.c_str(), 0, 0, justification, rgb);
     a->GetPositionCoordinate()->SetCoordinateSystemToWorld();
-    a->GetPositionCoordinate()->SetValue(along(index) * scale, y * scale, 0.0);
+    a->GetPositionCoordinate()->SetValue(along(index) * scale, top * scale, 0.0);
     collection->AddItem(a);
   };
-  // The current section by its place, as its view shows it; the outer ones by how many
+  // The current section by its place, as its view shows it, beginning at its tick (the
+  // overlay of a printed page starts its texts at their anchors); the outer ones by how many
   // sections lie on each side (short, so that labels of close ticks stay apart).
   const std::string place = SectionPlaceText(manager->FindPipelineWnd(PL_PATH), p);
-  if (!place.empty()) label(place, p, VTK_TEXT_CENTERED);
+  if (!place.empty()) label(place, p, VTK_TEXT_LEFT);
   if (n > 2) {
     label(std::to_string(-(n / 2)), first, VTK_TEXT_RIGHT);
     label(std::to_string(n / 2), first + (n - 1) * s, VTK_TEXT_LEFT);

@@ -94,6 +94,7 @@ class CCutPlaneCurved : public CCutPlaneIndexed {
 // off-screen render: one tick per section at its column of the panoramic view, from the path
 // window's lower line to its upper one and leaning with the sections, in the path view's colour,
 // with the current section's place as the path view shows it ("60.00 mm") at its tick and
-// -n/2, n/2 at the outer ones (more than two sections), in the view's world scaled by `scale`. A new collection the caller releases; null
-// without a volume or path, or without sections.
+// -n/2, n/2 at the outer ones (more than two sections), hanging from the image's top row, in
+// the view's world scaled by `scale`. A new collection the caller releases; null without a
+// volume or path, or without sections.
 vtkCollection* CreatePathTickActors(CVisuManager* manager, double scale);

@@ -13,6 +13,7 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
 
 #include <cmath>
 #include <memory>
@@ -342,7 +343,7 @@ TEST_F(CurvedCutPlane, DistanceToThePathMarkerAndTheDirectionAcrossTheSections) 
 
 // One tick per section, crossing the window's centre at its place along the curve; labels the
 // current section's place as the path view shows it ("15.00 mm") and, with more than two
-// sections, the outer sections' numbers.
+// sections, the outer sections' numbers, at the image's top.
 TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
   for (const auto& c : {std::pair<int, int>{5, 3}, {2, 4}}) {
     const int n = c.first, s = c.second;
@@ -381,6 +382,20 @@ TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
                        vtkActor2D::SafeDownCast(made->GetItemAsObject(2))->GetMapper())
                        ->GetInput(),
                    "-2");
+    // The labels hang from the image's top row, away from the window's centre (where an
+    // implant placed in the section lies), the place beginning at its tick.
+    auto* image = vtkImageData::SafeDownCast(m_volume->GetOutputPort(2, 0));
+    ASSERT_NE(image, nullptr);
+    const double top =
+        image->GetOrigin()[2] + (image->GetDimensions()[2] - 1) * image->GetSpacing()[2];
+    for (int i = 1; i < made->GetNumberOfItems(); ++i) {
+      const double* at =
+          vtkActor2D::SafeDownCast(made->GetItemAsObject(i))->GetPositionCoordinate()->GetValue();
+      EXPECT_DOUBLE_EQ(at[1], top) << i;
+    }
+    EXPECT_DOUBLE_EQ(zero->GetPositionCoordinate()->GetValue()[0], pano->PathIndexToViewX(indices[0]));
+    EXPECT_EQ(vtkTextMapper::SafeDownCast(zero->GetMapper())->GetTextProperty()->GetJustification(),
+              VTK_TEXT_LEFT);
     made->Delete();
   }
 }
