@@ -244,12 +244,15 @@ TEST_F(PanoramicCapture, RenderedPicturesCarryMarksAndSliceNumber) {
     EXPECT_EQ(PathColoured(pano, column - 1, 0, column + 2, upperRow - 2), 0)
         << "nothing above the window at column " << column;
   }
-  // The outer labels hang below the centre, "-1" to the left of its tick, "1" to the right (their
-  // smoothed text counted by the path colour's strongest channel standing out).
+  // The outer labels hang from the picture's top, "-1" to the left of its
+  // tick, "1" to the right (their smoothed text counted by the path colour's strongest channel
+  // standing out); none below the window's centre.
   const int left = static_cast<int>(std::lround((m_pano->PathIndexToViewX(m_indices[0] - 6) - ox) / sx));
   const int right = static_cast<int>(std::lround((m_pano->PathIndexToViewX(m_indices[0] + 6) - ox) / sx));
-  EXPECT_GT(PathTinted(pano, left - 14, centreRow + 1, left - 1, centreRow + 14), 3);
-  EXPECT_GT(PathTinted(pano, right + 2, centreRow + 1, right + 14, centreRow + 14), 3);
+  EXPECT_GT(PathTinted(pano, left - 14, 0, left - 1, 14), 3);
+  EXPECT_GT(PathTinted(pano, right + 2, 0, right + 14, 14), 3);
+  EXPECT_EQ(PathTinted(pano, left - 14, centreRow + 1, left - 1, centreRow + 14), 0);
+  EXPECT_EQ(PathTinted(pano, right + 2, centreRow + 1, right + 14, centreRow + 14), 0);
 
   const int propsBefore = m_path->GetOverlayRenderer()->GetViewProps()->GetNumberOfItems();
   ZDImage path;
