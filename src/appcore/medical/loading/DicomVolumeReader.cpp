@@ -117,6 +117,16 @@ std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>
   return files;
 }
 
+bool FirstWholeWindow(const WindowListDataType& windows, double& center, double& width) {
+  for (const auto& entry : windows.GetItems())
+    if (!entry.second.center.IsUnset() && !entry.second.width.IsUnset()) {
+      center = entry.second.center.GetValue();
+      width = entry.second.width.GetValue();
+      return true;
+    }
+  return false;
+}
+
 std::string QuoteStrippedText(const std::string& text) {
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
     return text.substr(1, text.size() - 2);
@@ -455,13 +465,7 @@ using FunctionalGroups = XRay3DCraniofacialFunctionalGroupsDataType;
 
 // The first whole window of the shared Frame VOI LUT.
 bool SharedWindow(const FunctionalGroups& shared, double& center, double& width) {
-  for (const auto& entry : shared.frameVOILUT[0].windows.GetItems())
-    if (!entry.second.center.IsUnset() && !entry.second.width.IsUnset()) {
-      center = entry.second.center.GetValue();
-      width = entry.second.width.GetValue();
-      return true;
-    }
-  return false;
+  return FirstWholeWindow(shared.frameVOILUT[0].windows, center, width);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 #include "appcore/medical/loading/SliceStack.h"
 #include "appcore/medical/loading/VolumeLoadControl.h"
+#include "datamodel/ImageDisplay.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -154,6 +155,9 @@ bool IsVolumeSopClass(const std::string& path);
 // not read as DICOM), put after it. The list as it is when its first file is one, or when none
 // is.
 std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>& files);
+// The first window of the list with both its center and its width set; false when none has.
+bool FirstWholeWindow(const ZenaraDental::DataModule::WindowListDataType& windows, double& center,
+                      double& width);
 // The quote-stripped text: between the first and the last apostrophe only when the text both
 // starts and ends with one; otherwise the text itself ("O'Brien" stays "O'Brien").
 std::string QuoteStrippedText(const std::string& text);

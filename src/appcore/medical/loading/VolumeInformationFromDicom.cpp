@@ -53,16 +53,6 @@ double Plausible(const NumberDataType<double>& size) {
              : 0.0;
 }
 
-bool FirstWindow(const WindowListDataType& windows, double& center, double& width) {
-  for (const auto& entry : windows.GetItems())
-    if (!entry.second.center.IsUnset() && !entry.second.width.IsUnset()) {
-      center = entry.second.center.GetValue();
-      width = entry.second.width.GetValue();
-      return true;
-    }
-  return false;
-}
-
 }  // namespace
 
 bool VoruzoSimpleVolumeDataSetHelper::GetExposure(double& kvp, int& exposureTime,
@@ -135,9 +125,9 @@ bool VoruzoSimpleVolumeDataSetHelper::GetDefaultWindow(double& center, double& w
     width = m_frames->windowWidth;
     found = true;
   } else if (const auto* xray = AsXRay3D(m_instance))
-    found = FirstWindow(xray->sharedFunctionalGroups[0].frameVOILUT[0].windows, center, width);
+    found = FirstWholeWindow(xray->sharedFunctionalGroups[0].frameVOILUT[0].windows, center, width);
   else
-    found = FirstWindow(image->imagePixel.voiLut.windows, center, width);
+    found = FirstWholeWindow(image->imagePixel.voiLut.windows, center, width);
   if (!found) {
     const int bits = image->imagePixel.bitsStored.IsUnset() ? 16
                                                             : image->imagePixel.bitsStored.GetValue();
