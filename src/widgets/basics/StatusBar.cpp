@@ -76,14 +76,19 @@ wxFont StatusBar::TextFont()
     return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxString());
 }
 
+int StatusBar::TextRoom(int number) const
+{
+    wxRect rect;
+    if (number < 0 || number >= static_cast<int>(GetFieldsCount()) || !GetFieldRect(number, rect))
+        return -1;
+    return std::max(0, rect.width - 6);
+}
+
 wxString StatusBar::FittedText(wxDC& dc, int number) const
 {
     const wxString text = GetStatusText(number);
-    wxRect rect;
-    if (text.empty() || number < 0 || number >= static_cast<int>(GetFieldsCount()) ||
-        !GetFieldRect(number, rect))
-        return text;
-    return wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, std::max(0, rect.width - 6));
+    const int room = TextRoom(number);
+    return text.empty() || room < 0 ? text : wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room);
 }
 
 void StatusBar::UpdateToolTip()
@@ -92,12 +97,16 @@ void StatusBar::UpdateToolTip()
     // and the gauge); the whole of it stays readable as the bar's tool tip.
     wxString cut;
     if (GetClientSize().x > 0) {
-        wxBitmap scratch(1, 1);
-        wxMemoryDC dc(scratch);
-        dc.SetFont(TextFont());
-        for (const auto& field : m_texts)
-            if (!field.second.empty() && FittedText(dc, field.first) != field.second)
+        const wxFont font = TextFont();
+        for (const auto& field : m_texts) {
+            const int room = TextRoom(field.first);
+            if (field.second.empty() || room < 0)
+                continue;
+            int width = 0;
+            GetTextExtent(field.second, &width, nullptr, nullptr, nullptr, &font);
+            if (width > room)
                 cut += (cut.empty() ? "" : "\n") + field.second;
+        }
     }
     if (cut.empty())
         UnsetToolTip();

@@ -41,6 +41,8 @@ protected:
 
 private:
     static wxFont TextFont();
+    // The width a field's text may take, or -1 for a number that is no field.
+    int TextRoom(int number) const;
     // The field's text as it fits its field, cut with an ellipsis where it is longer.
     wxString FittedText(wxDC& dc, int number) const;
     void UpdateToolTip();
