@@ -241,8 +241,9 @@ void SampleThin(vtkImageData* volume, const T* voxels, T* out, int nx, int ny, i
   ForEachSlice(nz, n, [&](int z) {
     const T* slice = voxels + z * sliceVoxels;
     T* row = out + static_cast<int64_t>(z) * columns;
+    // A sample is already a value of the voxel's type.
     for (int i = 0; i < n; ++i)
-      row[i] = places[i].offset >= 0 ? ToVoxel<T>(SampleAt<T, Bilinear>(slice, places[i], nx))
+      row[i] = places[i].offset >= 0 ? static_cast<T>(SampleAt<T, Bilinear>(slice, places[i], nx))
                                      : minimum;
   });
 }

@@ -129,11 +129,8 @@ int32_t ConvertRound(const float* src, int32_t srcStep, D* dst, int32_t dstStep,
                      int32_t roundMode) {
   if (roundMode != kRoundNearest) return kStatusBadArgument;
   ZDKIT_CHECK(src, dst, roi);
-  for (int32_t y = 0; y < roi.height; ++y) {
-    const float* s = RowOf(src, srcStep, y);
-    D* d = RowOf(dst, dstStep, y);
-    for (int32_t x = 0; x < roi.width; ++x) d[x] = buffertools::RoundSaturate<D>(s[x]);
-  }
+  buffertools::MapRows(src, dst, roi.width, roi.height, srcStep, dstStep,
+                       buffertools::RoundSaturate<D>);
   return kStatusOk;
 }
 

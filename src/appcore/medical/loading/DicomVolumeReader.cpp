@@ -311,7 +311,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   const bool delivered = Deliver(plan, readFile);
   held.reset();
   if (!delivered) return Fail(m_lastError);
-  if (first->GetRowKind() != DataRowKind::CtImage) KeepGroupPlan(std::move(plan));
+  if (first->GetRowKind() != DataRowKind::CtImage) KeepGroupPlan(std::move(plan), first);
   OnLoadCompleted();
   return true;
 }
@@ -623,11 +623,11 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
   return true;
 }
 
-void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan) {
+void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan, const ImageDataRow* firstImage) {
   const std::string path = plan.slices.front().path;
   PatientDataSet dataSet;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-  const ImageDataRow* image = ReadImageFile(path, dataSet, false, 0);
+  const ImageDataRow* image = firstImage ? firstImage : ReadImageFile(path, dataSet, false, 0);
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
   auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
   FrameGroupSet groups;
@@ -743,7 +743,10 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   m_dataSet.DeleteRows();
   ImageDataRow* front = ReadImageFile(files.front(), m_dataSet, false, 0);
   if (!TakeRowChain(front)) return false;
-  if (plan.stack.ok && front->GetRowKind() != DataRowKind::CtImage) KeepGroupPlan(std::move(plan));
+  if (plan.stack.ok && front->GetRowKind() != DataRowKind::CtImage) {
+    const bool frontFirst = files.front() == plan.slices.front().path;
+    KeepGroupPlan(std::move(plan), frontFirst ? front : nullptr);
+  }
   // The sort read every slice's header: the dose of the series is summed from its records (from
   // the first file's when the sort kept none).
   if (slices.empty() && front->GetRowKind() == DataRowKind::CtImage) {

@@ -127,7 +127,8 @@ class VoruzoSimpleVolumeDataSetHelper
   // A stack of slices placed by their functional groups kept as a multi-frame file's plan, so
   // that the volume's geometry, scale and window come from the slices' records and the first
   // slice's groups, as a multi-frame file's do, and not from attributes such a file lacks.
-  void KeepGroupPlan(Plan plan);
+  // `firstImage`: the first slice's image row when the caller has read it already, else null.
+  void KeepGroupPlan(Plan plan, const ZenaraDental::DataModule::ImageDataRow* firstImage);
   bool PlanFrames(ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::
                       DicomFileDataAdapter& file,
                   ZenaraDental::DataModule::ImageDataRow& image);
