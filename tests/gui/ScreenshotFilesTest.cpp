@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,8 +25,8 @@
 
 namespace {
 
-// One attribute of a DICOM file as DCMTK's dump prints it (the text between the brackets).
-std::string DcmtkValue(const std::string& file, const char* tag) {
+// DCMTK's dump of every occurrence of one attribute of a DICOM file; empty when it has none.
+std::string DcmtkDump(const std::string& file, const char* tag) {
   const std::string command = std::string("dcmdump +P ") + tag + " \"" + file + "\" 2>/dev/null";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -33,6 +34,12 @@ std::string DcmtkValue(const std::string& file, const char* tag) {
     while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
     pclose(pipe);
   }
+  return out;
+}
+
+// One attribute of a DICOM file as DCMTK's dump prints it (the text between the brackets).
+std::string DcmtkValue(const std::string& file, const char* tag) {
+  const std::string out = DcmtkDump(file, tag);
   const size_t open = out.find('['), close = out.find(']', open);
   return open == std::string::npos || close == std::string::npos ? std::string()
                                                                    : out.substr(open + 1, close - open - 1);
@@ -198,9 +205,72 @@ TEST(ScreenshotFiles, ImagesAreGroupedByViewKindIntoFiles) {
   EXPECT_EQ(type * 10 + plane, 21);
   VoruzoCore::PrintHelper::GetDicomImageKind(2, type, plane);
   EXPECT_EQ(type * 10 + plane, 3);
+  // An oriented view is a planar reformat; a 3D kind of no row of its own is "other".
   VoruzoCore::PrintHelper::GetDicomImageKind(1024, type, plane);
+  EXPECT_EQ(type * 10 + plane, 23);
+  VoruzoCore::PrintHelper::GetDicomImageKind(8192, type, plane);
   EXPECT_EQ(type * 10 + plane, 43);
+}
 
+// A slice of the phantom as a CT series may come: no model, serial number or software version,
+// and the maker and KVP present but empty (the CT image admits that).
+const char kBareCt[] = R"(
+import sys, pydicom
+ds = pydicom.dcmread(sys.argv[1])
+for keyword in ("ManufacturerModelName", "DeviceSerialNumber", "SoftwareVersions"):
+    if keyword in ds:
+        delattr(ds, keyword)
+ds.Manufacturer = ""
+ds.KVP = ""
+ds.save_as(sys.argv[2])
+)";
+
+// The snapshot of an oriented, an orthogonal, a cross-section and the panoramic view of such a
+// source: each file
+// names its calculation and its equipment, carries no empty KVP, and passes the validator.
+TEST(ScreenshotFiles, SnapshotsOfABareCtSourcePassTheValidator) {
+  ZD_REQUIRE_TESTDATA();
+  if (!zdtest::HasDicomValidator()) GTEST_SKIP() << "dciodvfy is not installed";
+  const std::string dir = zdtest::MakeTempDir();
+  const std::string script = dir + "/bare.py", source = dir + "/bare.dcm";
+  std::ofstream(script) << kBareCt;
+  const std::string command = "/usr/bin/python3 -W ignore '" + script + "' '" + FirstPhantomFile() +
+                              "' '" + source + "'";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "pydicom for /usr/bin/python3 is absent";
+  ASSERT_EQ(DcmtkValue(source, "0018,1020"), "");
+
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const struct {
+    int pipeline;
+    const char* technique;
+    const char* properties;
+  } views[] = {{PL_O1, "MPR", "SAMPLED"},
+               {PL_Z, "MPR", "SAMPLED"},
+               {PL_PATH, "MPR", "SAMPLED"},
+               {PL_PANO, "CURVED_MPR", "DISTORTED"}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.pipeline);
+    CVisuImageContainer record;
+    record.image = GreyImage(32, 32, 500);
+    record.pixelSpacingX = record.pixelSpacingY = 0.4;
+    record.pipelineType = view.pipeline;
+    record.windowWidth = 400;
+    record.windowLevel = 300;
+    CVisuImageContainerList images;
+    images.push_back(record);
+    const VoruzoCore::ScreenshotFileMap files = VoruzoCore::PrintHelper::GetInstance()->Parse(
+        images, source, dir + "/shots" + std::to_string(view.pipeline), nullptr, matrix, 1.0, 0);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string file = files.begin()->first;
+    EXPECT_EQ(DcmtkValue(file, "0008,9207"), view.technique);   // Volume Based Calculation Technique
+    EXPECT_EQ(DcmtkValue(file, "0008,9206"), view.properties);  // Volumetric Properties
+    EXPECT_EQ(DcmtkValue(file, "0008,0070"), "Zenara-Zedidu");
+    EXPECT_EQ(DcmtkValue(file, "0008,1090"), "Morvantis");
+    EXPECT_FALSE(DcmtkValue(file, "0018,1000").empty());
+    EXPECT_EQ(DcmtkValue(file, "0018,1020"), "7.0.0.0");
+    EXPECT_EQ(DcmtkDump(file, "0018,0060"), "") << "a KVP the source does not know";
+    EXPECT_EQ(ValidatorErrors(file), "") << file;
+  }
 }
 
 }  // namespace

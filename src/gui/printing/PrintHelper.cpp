@@ -43,6 +43,10 @@ const ImageKindRow kImageKinds[] = {
     {kViewKindPanoramic, 1, 3},
     {kViewKindOblique, 3, 3},
     {kViewKindCrop1 | kViewKindCrop2 | kViewKindCrop3, 2, 3},
+    // An oriented view is a planar reformat in a plane of the user's choosing. As "other" it
+    // would be written with neither a calculation technique nor volumetric properties, both of
+    // which a multi-frame image must name.
+    {kViewKindOrient1 | kViewKindOrient2 | kViewKindOrient3, 2, 3},
 };
 
 // What one exported group collects.

@@ -126,6 +126,10 @@ bool DCMWriter::FillAttributes(const DicomExportRequest& request) {
   if (target.GetStudyRow()->studyInstanceUID.GetValue().empty())
     target.GetStudyRow()->studyInstanceUID = generatedStudy;
   CopyEquipmentRowValues(*m_source->GetEquipmentRow(), *target.GetEquipmentRow());
+  // The copy drops the program's own values, and a CT source need not name its model, serial
+  // number or software version; a multi-frame image must name all of them with the maker. Where
+  // the source gives none, the program, which made the image, names itself.
+  if (xray3D) VoruzoSimpleVolumeDataSetHelper::CompleteEquipmentRow(target.GetEquipmentRow());
 
   // 5. Series: new UID, the source's frame of reference (a new one when it has none).
   std::string frameOfReference;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "common/UniqueNumbers.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
@@ -320,9 +321,32 @@ bool SimpleVolumeDataSetHelper::FillSeriesRow(SeriesDataRow* row) {
 }
 
 bool SimpleVolumeDataSetHelper::FillEquipmentRow(EquipmentDataRow* row) {
+  return CompleteEquipmentRow(row);
+}
+
+namespace {
+
+bool NoText(const WStringDataType& text) {
+  return text.IsUnset() || text.GetEncodedValue(TextEncoding::Utf8).empty();
+}
+
+}  // namespace
+
+bool SimpleVolumeDataSetHelper::CompleteEquipmentRow(EquipmentDataRow* row) {
   if (!row) return false;
-  row->manufacturer.SetValue("Zenara-Zedidu");
-  row->softwareVersions[0].SetValue("7.0.0.0");
+  // A new data set is made by this program, which is then its equipment. Besides the maker and
+  // the software version, the model (the program) and the serial number (the workstation's
+  // number, as in the UIDs it makes) are given too: a multi-frame image must name all four.
+  if (NoText(row->manufacturer)) row->manufacturer.SetValue("Zenara-Zedidu");
+  if (NoText(row->manufacturerModelName)) row->manufacturerModelName.SetValue("Morvantis");
+  if (NoText(row->deviceSerialNumber))
+    row->deviceSerialNumber.SetValue(std::to_string(MachineIdNumber()));
+  bool noVersion = true;
+  for (const auto& item : row->softwareVersions.GetItems()) noVersion = noVersion && NoText(item.second);
+  if (noVersion) {
+    row->softwareVersions.Reset();
+    row->softwareVersions[0].SetValue("7.0.0.0");
+  }
   return true;
 }
 

@@ -169,12 +169,15 @@ class SimpleVolumeDataSetHelper {
   // Drops the last sort of the process, so that the next one reads its files.
   static void ForgetLastSort();
   // Defaults of the rows a new data set is made with (see Init); each false for a null row.
-  // The patient gets none; the study and series their dates and UIDs; the equipment its maker
-  // and software version; every instance its UID, number, creation date and character set, an
+  // The patient gets none; the study and series their dates and UIDs; the equipment the
+  // program's own values (CompleteEquipmentRow); every instance its UID, number, creation date and character set, an
   // image its content date and, for a CT or X-ray 3D image, the pixel description and the
   // attributes such an image always carries.
   virtual bool FillInstanceRow(InstanceDataRow* row);
   virtual bool FillEquipmentRow(EquipmentDataRow* row);
+  // Gives each of Manufacturer, Manufacturer's Model Name, Device Serial Number and Software
+  // Versions that the row lacks (or holds empty) the program's own value; false for a null row.
+  static bool CompleteEquipmentRow(EquipmentDataRow* row);
   virtual bool FillSeriesRow(SeriesDataRow* row);
   virtual bool FillStudyRow(StudyDataRow* row);
   virtual bool FillPatientRow(PatientDataRow* row);

@@ -155,7 +155,10 @@ bool VolumeDataSet::SetExposure(const Exposure& exposure, double doseAreaProduct
   XRay3DCraniofacialImageDataRow* xray = XRay3D();
   if (!xray) return false;
   auto& acquisition = xray->xRay3DAcquisitions[0];
-  acquisition.kvp = exposure.kvp;
+  // Only a known KVP is written: a source without one (a CT series may leave it empty) gives
+  // the acquisition none, which that sequence admits, rather than an empty one, which it does
+  // not.
+  if (!exposure.kvp.IsUnset()) acquisition.kvp = exposure.kvp;
   acquisition.exposureTime = exposure.exposureTime.GetValue();
   acquisition.xRayTubeCurrent = exposure.tubeCurrent.GetValue() / 1000.0;
   if (doseAreaProduct != 0.0) acquisition.imageAreaDoseProduct = doseAreaProduct;
