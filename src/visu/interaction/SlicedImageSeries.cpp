@@ -302,7 +302,7 @@ bool CSlicedImageSeries::WriteSliceAnnotations(const CSliceGeometry& record, vtk
   }
   context.imageRows = record.secondDimension;
   context.screen = ScreenAxesOf(record.view);
-  if (record.numbered) context.sliceText = std::to_string(record.number);
+  if (record.numbered) context.seriesNumber = std::to_string(record.number);
   SliceOverlaySource source;
   source.surface = record.intersector.get();
   source.fromWorld = record.inverse;

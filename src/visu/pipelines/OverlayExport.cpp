@@ -118,6 +118,11 @@ bool BuildScaleLayer(const OverlayExportContext& context, GraphicObjectContainer
   if (!context.sliceText.empty() &&
       !AddTo(layer, NewText(context.sliceText, 8, 2, kAnnotationDisplay, kWhite)))
     return false;
+  // The number of an image of a series keeps its own place, at the bottom right, where the
+  // printed series have always carried it.
+  if (!context.seriesNumber.empty() &&
+      !AddTo(layer, NewText(context.seriesNumber, 80, 95, kAnnotationDisplay, kWhite)))
+    return false;
   const std::string units = GetCurrentUnitText();
   for (int placement : {3, 0}) {
     auto* ruler = new GraphicObjectRuler(kAnnotationPixel, kWhite, placement, placement == 3,

@@ -68,8 +68,11 @@ class OverlayExportContext {
   int scale = 1;
   ScreenAxes screen;       // which way the view shows the image's axes
   // Written at the picture's top left: the place of a cross-section as its view shows it
-  // ("60.00 mm"), or the number of an image of a series; empty for none.
+  // ("60.00 mm"); empty for none.
   std::string sliceText;
+  // Written at the picture's bottom right: the number of an image of a printed series ("3");
+  // empty for none.
+  std::string seriesNumber;
   OverlayGridRecordList grids;
   // Props drawn over the image in the view's world (the path sections' ticks and numbers of a
   // panoramic image): they go into layer 1 as what they draw, their lines as polylines and

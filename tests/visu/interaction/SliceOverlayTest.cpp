@@ -46,12 +46,12 @@ const char kSliceOverlayPanoramicLayout[] =
 constexpr uint16_t kBright = 3000, kDark = 100;
 
 struct XmlObject {
-  std::string type, color;
+  std::string type, color, value;
   std::vector<std::pair<int, int>> points;
 };
 
-// The objects of layer 2 of an overlay text.
-bool ObjectsOf(const std::string& xml, std::vector<XmlObject>& out) {
+// The objects of one layer (2 unless told) of an overlay text.
+bool ObjectsOf(const std::string& xml, std::vector<XmlObject>& out, int layer = 2) {
   out.clear();
   TiXmlDocument document;
   document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -61,12 +61,13 @@ bool ObjectsOf(const std::string& xml, std::vector<XmlObject>& out) {
        l = l->NextSiblingElement("Layer")) {
     int id = -1;
     l->QueryIntAttribute("id", &id);
-    if (id != 2) continue;
+    if (id != layer) continue;
     const TiXmlElement* objects = l->FirstChildElement("GraphicObjects");
     for (const TiXmlElement* o = objects ? objects->FirstChildElement("GraphicObject") : nullptr;
          o; o = o->NextSiblingElement("GraphicObject")) {
       XmlObject object{o->Attribute("type") ? o->Attribute("type") : "",
-                       o->Attribute("color") ? o->Attribute("color") : "", {}};
+                       o->Attribute("color") ? o->Attribute("color") : "",
+                       o->Attribute("value") ? o->Attribute("value") : "", {}};
       for (const TiXmlElement* p = o->FirstChildElement("Point"); p;
            p = p->NextSiblingElement("Point")) {
         int x = 0, y = 0;
@@ -191,6 +192,13 @@ TEST(SliceOverlay, AxialSeriesWritesWhatCrossesEachSliceAtItsPixels) {
       if (zoomed) EXPECT_LT(image.image->width, 48);
       std::vector<XmlObject> objects;
       ASSERT_TRUE(ObjectsOf(image.overlayXml, objects)) << image.overlayXml;
+      // Its number at the bottom right of the picture, in hundredths of it.
+      std::vector<XmlObject> scale;
+      ASSERT_TRUE(ObjectsOf(image.overlayXml, scale, 0));
+      const std::vector<XmlObject> number = OfColour(scale, "255,255,255", "text");
+      ASSERT_EQ(number.size(), 1u);
+      EXPECT_EQ(number[0].value, std::to_string(i + 1));
+      EXPECT_EQ(number[0].points, (std::vector<std::pair<int, int>>{{80, 95}}));
       EXPECT_TRUE(OfColour(objects, "0,0,255", "polyline").empty());
       EXPECT_TRUE(OfColour(objects, "255,255,0", "polyline").empty());
       const std::vector<XmlObject> implant = OfColour(objects, "255,0,0", "polyline");
