@@ -394,10 +394,16 @@ bool ReformatWholeVolume(CVisuVolume* volume, CVolumeBuffer* target, double step
     return false;
   }
   Progress(0.0);
-  const bool done = ReformatStarted(volume, manager, context, image, target, step, matrix,
-                                    slicePositions, sliceRecords, method);
-  // However it ended: a refusal or failure on the way must not leave the status bar reporting a
-  // reformat in progress.
+  // However it ends, a refusal, a failure or an exception on the way (a progress handler's, the
+  // toolkit's), the status bar must not be left reporting a reformat in progress.
+  bool done = false;
+  try {
+    done = ReformatStarted(volume, manager, context, image, target, step, matrix, slicePositions,
+                           sliceRecords, method);
+  } catch (...) {
+    Progress(1.0);
+    throw;
+  }
   Progress(1.0);
   return done;
 }

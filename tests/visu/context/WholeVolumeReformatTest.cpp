@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include <vtkImageData.h>
@@ -236,6 +237,31 @@ TEST(WholeVolumeReformat, RefusalsLeaveTheVolumeAlone) {
   EXPECT_DOUBLE_EQ(matrix[5], 1.0);
   EXPECT_FALSE(ReformatWholeVolume(nullptr, vol.v->GetVolumeBuffer(), 1, matrix, positions,
                                    records));
+}
+
+// A handler that throws at the first report between the ends (the window it repaints is gone,
+// say): the exception goes on to the caller, and the progress is still ended after it.
+TEST(WholeVolumeReformat, AnExceptionOnTheWayStillEndsTheProgress) {
+  struct ThrowingProgress : ReformatProgress {
+    void OnProgress(double fraction, int kind) override {
+      ReformatProgress::OnProgress(fraction, kind);
+      if (kind == kVisuProcessReformat && fraction > 0.0 && fraction < 1.0)
+        throw std::runtime_error("progress handler");
+    }
+  };
+  ReformatVolume vol(12, 10, 8, 0.5);
+  ThrowingProgress progress;
+  pltest::NotificationScope scope(&progress);
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CVisuPointList positions;
+  ReformatSliceRecords records;
+  CVolumeBuffer separate;
+  EXPECT_THROW(ReformatWholeVolume(vol.v, &separate, 1.0, matrix, positions, records,
+                                   ReformatMethod::BySlices),
+               std::runtime_error);
+  ASSERT_GE(progress.values.size(), 3u);
+  EXPECT_GT(progress.values[progress.values.size() - 2], 0.0);
+  EXPECT_EQ(progress.values.back(), 1.0);
 }
 
 // Slices twice as far apart as the pixels: cubes as fine as the pixels are allowed and give twice
