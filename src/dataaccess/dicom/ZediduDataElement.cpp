@@ -145,11 +145,13 @@ void ZediduDataElement::SetCharacterSet(const MultiCharSetDataType& characterSet
 void ZediduDataElement::SetSource(const DicomDataSetElement* node, bool copy) {
   m_node = node;
   m_codec.SetElement(this);
+  // The length as the file gives it (undefined for encapsulated data), also for an element of
+  // a dictionary attribute.
+  m_valueLength = node != nullptr ? node->length : 0;
   if (!copy || node == nullptr) return;
   m_role = node->kind;
   m_group = node->group;
   m_element = node->element;
-  m_valueLength = node->length;
   m_startPosition = node->startPosition;
   m_vrIndex = node->vrIndex;
   const DicomAttribute& entry = DicomDictionary::GetAttributeByTag(node->GetTag());
@@ -344,7 +346,16 @@ DateTimeDataType ZediduDataElementCodec::Convert(CodecTag<DateTimeDataType>) con
 }
 
 CodecValue::Double ZediduDataElementCodec::Convert(CodecTag<CodecValue::Double>) const {
-  return Node() == nullptr ? CodecValue::Double() : CodecValue::Double(ReadDouble());
+  if (Node() == nullptr) return CodecValue::Double();
+  const int32_t vr = EffectiveVR();
+  if (vr == VRIndex::DS || vr == VRIndex::IS) {
+    // A text that is no number ("NaN", "abc") gives no value, the element staying present: read
+    // as 0, it was taken for a real 0 (a Slice Thickness of 0 mm, a Rescale Slope of 0).
+    const double value = ParserInternal::StringToDouble(
+        ReplaceChar(TrimChar(RawText(), ' '), ',', '.'), std::nan(""));
+    return std::isnan(value) ? CodecValue::Double() : CodecValue::Double(value);
+  }
+  return CodecValue::Double(ReadDouble());
 }
 
 CodecValue::Int ZediduDataElementCodec::Convert(CodecTag<CodecValue::Int>) const {

@@ -4,8 +4,10 @@
 // or noted as the series path does for its slices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "MedicalTestSupport.h"
@@ -255,6 +257,82 @@ for name, thickness in (("xr_thick", "1e6"), ("xr_nothickness", None), ("xr_stac
 for name, text in (("xr_spacing_zero", ["0", "0"]), ("xr_spacing_nan", ["NaN", "NaN"]),
                    ("xr_spacing_huge", ["1e300", "1e300"])):
     save(name, volume(XRAY_3D, shared=shared_measures(text)))
+
+# Series of one geometry that mix one-frame Enhanced CT files and CT slices: the phantom's first
+# 16 slices, cropped, 5 mm apart; MIXED/pixels.raw holds their samples in stack order.
+every = sorted((pydicom.dcmread(p) for p in glob.glob(os.path.join(phantom, "I*"))),
+               key=lambda d: int(d.InstanceNumber))[:16]
+mixed_pixels = [crop(d) for d in every]
+
+
+def ct_slice(k, series, pixel_spacing=None):
+    d = copy.deepcopy(every[k])
+    d.SOPInstanceUID = generate_uid()
+    d.file_meta.MediaStorageSOPInstanceUID = d.SOPInstanceUID
+    d.SeriesInstanceUID = series
+    d.FrameOfReferenceUID = series
+    d.InstanceNumber = k + 1
+    d.Rows = d.Columns = SIZE
+    d.PixelSpacing = pixel_spacing or spacing
+    d.ImagePositionPatient = [origin[0], origin[1], origin[2] + gap * k]
+    d.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+    d.SliceThickness = gap
+    d.WindowCenter, d.WindowWidth = 40, 400
+    d.PixelData = mixed_pixels[k]
+    return d
+
+
+def with_spacing(values):
+    def apply(groups):
+        groups.PixelMeasuresSequence[0].PixelSpacing = values
+    return apply
+
+
+def mixed(folder, enhanced, count=16, enhanced_spacing=None):
+    os.mkdir(os.path.join(out, folder))
+    uid = generate_uid()
+    for k in range(count):
+        if k in enhanced:
+            ds = volume(ENHANCED_CT, frames=[mixed_pixels[k]], start=k, count=1, series=uid,
+                        shared=with_spacing(enhanced_spacing) if enhanced_spacing else None)
+            save("%s/e%02d" % (folder, k), ds)
+        else:
+            save("%s/c%02d" % (folder, k), ct_slice(k, uid))
+
+
+with open(os.path.join(out, "mixed.raw"), "wb") as f:
+    f.write(b"".join(mixed_pixels))
+mixed("mixed_half", range(0, 12, 2), count=12)
+mixed("mixed_quarter", range(0, 16, 4))
+mixed("mixed_spacing", range(0, 12, 2), count=12, enhanced_spacing=[0.3, 0.3])
+
+# Frames placed, scaled or counted by what only seems to do it.
+def shared_position(groups):
+    groups.PlanePositionSequence = Sequence([item(ImagePositionPatient=origin)])
+
+
+save("xr_sharedposition", volume(XRAY_3D, shared=shared_position,
+                                 per_frame=no_positions(gap)[0]))
+frames_change, measures_change = no_positions("NaN")
+save("xr_thick_nan", volume(XRAY_3D, per_frame=frames_change, shared=measures_change))
+for name, slope in (("xr_slope_zero", 0), ("xr_slope_nan", "NaN")):
+    save(name, volume(XRAY_3D, per_frame=in_frame(2, PixelValueTransformationSequence=Sequence([
+        item(RescaleIntercept=-1024, RescaleSlope=slope, RescaleType="HU")]))))
+save("xr_longer", volume(XRAY_3D, frames=pixels + [pixels[0][:1000]]))
+for name, count in (("xr_count_negative", b"-3"), ("xr_count_zero", b"0 "),
+                    ("xr_count_text", b"abc ")):
+    ds = volume(XRAY_3D)
+    del ds.NumberOfFrames
+    save(name, ds)
+    # The count written in place of none: pydicom refuses to write such a value itself.
+    path = os.path.join(out, name + ".dcm")
+    with open(path, "rb") as f:
+        data = f.read()
+    at = data.index(b"\x28\x00\x10\x00US")  # Rows follows where Number of Frames goes
+    value = count + (b" " if len(count) % 2 else b"")
+    element = b"\x28\x00\x08\x00IS" + struct.pack("<H", len(value)) + value
+    with open(path, "wb") as f:
+        f.write(data[:at] + element + data[at:])
 )";
 
 const char kPython[] = "/usr/bin/python3";
@@ -344,10 +422,15 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
     const char* error;  // empty: loads
     std::vector<const char*> notes;
     bool sizeValid;
+    int depth = kFrames;  // of the volume loaded
   };
   const Case cases[] = {
-      {"xr_drift", "", {"The slices are sheared"}, true},
-      {"xr_aside", "", {"The slices are sheared"}, true},
+      {"xr_drift", "", {"The slices are sheared (gantry tilt of 31.0 degrees)"}, true},
+      // One frame far aside is no tilt of the stack.
+      {"xr_aside", "",
+       {"Frame 5 lies 100 mm off the line of the other slices' positions; it was moved back in "
+        "line with the first slice"},
+       true},
       // The tilted frame lies first along its own normal.
       {"xr_orientation", "Frame 1 has another orientation than the first slice (frame 6)", {},
        false},
@@ -367,7 +450,23 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
        {"Frame 4 has an Image Position (Patient) that does not read as three numbers; it was "
         "left out."},
        true},
-      {"xr_stacked", "", {}, true},
+      {"xr_stacked", "",
+       {"The frames have no positions; they are shown in their file's order, 5 mm apart (their "
+        "Slice Thickness); where the volume lies in the patient is not known."},
+       true},
+      // One position shared by every frame puts them all at one place, as the same position
+      // given to each frame does.
+      {"xr_sharedposition", "", {"7 duplicated slice(s) at the same position were left out."},
+       true, 1},
+      {"xr_thick_nan", "", {"The frames have no positions, and their Slice Thickness gives no "
+                            "number; they are shown 1 mm apart"},
+       false},
+      {"xr_slope_zero", "Frame 3 has a Rescale Slope of 0, which gives all its samples one value.",
+       {}, false},
+      {"xr_slope_nan", "Frame 3 has a Rescale Slope that gives no number.", {}, false},
+      {"xr_longer", "",
+       {"The Pixel Data holds 1000 bytes more than its 8 frame(s) take; they were not read."},
+       true},
       {"xr_thick", "",
        {"The frames have no positions, and their Slice Thickness of 1e+06 mm lies outside",
         "they are shown 1 mm apart"},
@@ -394,6 +493,7 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
       continue;
     }
     ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(loaded.target.depth, c.depth);
     const VolumeInformation& info = loaded.target.information;
     for (const char* note : c.notes)
       EXPECT_NE(info.geometryNotes.find(note), std::string::npos) << info.geometryNotes;
@@ -504,6 +604,22 @@ TEST(MultiFrameGeometry, AFrameCountThePixelDataCannotHoldIsRefused) {
   EXPECT_EQ(target.depth, 0);
 }
 
+// A Number of Frames that counts no frame is refused by what it says, the count named.
+TEST(MultiFrameGeometry, ANumberOfFramesThatIsNoCountIsRefusedNamingIt) {
+  REQUIRE_GENERATED();
+  const std::pair<const char*, const char*> cases[] = {
+      {"xr_count_negative", "-3"}, {"xr_count_zero", "0"}, {"xr_count_text", "abc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    EXPECT_FALSE(job.LoadDicom(&target, {Generated() + "/" + c.first + ".dcm"}));
+    EXPECT_EQ(job.GetDicomError(),
+              "The file's Number of Frames (\"" + std::string(c.second) +
+                  "\") is not a count of its frames.");
+  }
+}
+
 // Each frame's own orientation, and its own rescale, count before the shared ones.
 TEST(MultiFrameGeometry, AFramesOwnOrientationAndRescaleTakePrecedence) {
   REQUIRE_GENERATED();
@@ -555,6 +671,74 @@ TEST(MultiFrameGeometry, TheInformationReadGivesTheNotesOfTheLoad) {
   ASSERT_TRUE(ReadDicomVolumeInformation(&info, files, true));
   EXPECT_NE(info.GetGeometryNotes().find("Slice Thickness of 1e+06 mm"), std::string::npos)
       << info.GetGeometryNotes();
+}
+
+// Series of one geometry that mix one-frame Enhanced CT files and CT slices: each file is read by
+// its own kind and the whole stack loads, whichever kind is listed first, as the file preview
+// says; files of the two kinds that cannot be stacked together are refused with the reason.
+TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
+  REQUIRE_GENERATED();
+  const std::string bytes = zdtest::ReadFileBytes(Generated() + "/mixed.raw");
+  const size_t plane = kSize * kSize;
+  ASSERT_EQ(bytes.size(), 16 * plane * 2);
+  struct Case {
+    const char* folder;
+    bool ctFirst;  // else an Enhanced CT file is listed first
+    int depth;
+    const char* error;  // empty: loads
+  };
+  const Case cases[] = {
+      {"mixed_half", false, 12, ""},
+      {"mixed_half", true, 12, ""},
+      {"mixed_quarter", false, 16, ""},
+      {"mixed_quarter", true, 16, ""},
+      {"mixed_spacing", false, 0,
+       "Slice c01.dcm has another pixel spacing than the first slice (slice e00.dcm)."},
+      {"mixed_spacing", true, 0,
+       "Slice c01.dcm has another pixel spacing than the first slice (slice e00.dcm)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + (c.ctFirst ? ", CT first" : ", Enhanced first"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Generated() + "/" + c.folder))
+      files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());  // c.. before e..
+    if (!c.ctFirst) {
+      const auto enhanced = std::find_if(files.begin(), files.end(), [](const std::string& f) {
+        return f.find("/e") != std::string::npos;
+      });
+      std::rotate(files.begin(), enhanced, enhanced + 1);
+    }
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    const bool loaded = job.Load(&target, files);
+    if (*c.error != '\0') {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(job.GetDicomError(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(loaded) << job.GetDicomError();
+    ASSERT_EQ(target.depth, c.depth);
+    EXPECT_EQ(std::memcmp(target.voxels.data(), bytes.data(), c.depth * plane * 2), 0);
+    const VolumeInformation& info = target.information;
+    EXPECT_EQ(info.geometryNotes, "");
+    EXPECT_TRUE(info.voxelSizeValid);
+    EXPECT_NEAR(info.voxelSize[0], 0.451171875, 1e-9);
+    EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
+    EXPECT_NEAR(info.position[2], 696.21, 1e-6);
+    EXPECT_DOUBLE_EQ(info.rescaleIntercept, -1024);
+    EXPECT_DOUBLE_EQ(info.windowCenter, 40);
+    EXPECT_DOUBLE_EQ(info.windowWidth, 400);
+    VoruzoMedicalObject3DInfo preview;
+    ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
+    ExpectSameGeometry(info, preview);
+    RecordingCallback previewed;
+    VoruzoSimpleVolumeDataSetHelper reader(files.front(), &previewed);
+    ASSERT_EQ(reader.ReadFirstInstance(files.front()), 1);
+    ASSERT_TRUE(reader.ReadSeriesInformationAndComplete(files, true));
+    EXPECT_DOUBLE_EQ(previewed.information.windowCenter, 40);
+    EXPECT_DOUBLE_EQ(previewed.information.rescaleIntercept, -1024);
+  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "appcore/medical/loading/SliceStack.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
+#include "dataaccess/dicom/DicomDataElement.h"
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
 #include "dataaccess/modules/DicomModules.h"
+#include "dataaccess/modules/ModuleAttributeIds.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/EquipmentRows.h"
 #include "datamodel/InstanceRows.h"
@@ -80,6 +82,25 @@ void WriteSample(uint8_t* data, size_t index, int bytes, double value) {
     const uint16_t v = static_cast<uint16_t>(rounded);
     std::memcpy(data + 2 * index, &v, 2);
   }
+}
+
+// Why the Number of Frames of the file at `path` counts no frame (a text that is no whole number,
+// or one below 1), naming it, for the user; empty when it counts some, or the file gives none or
+// does not read. Such a file does not read as an image, which was said as its being no volume.
+std::string FrameCountFault(const std::string& path) {
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  if (!file || !file->LoadFile()) return std::string();
+  std::unique_ptr<DicomCodecModule::DicomDataElement> count(
+      file->FindElement(DicomCodecModule::ModuleAttribute::NumberOfFrames, nullptr, 0));
+  const std::string text = count ? count->GetCodec().GetText() : std::string();
+  file->CloseFile();
+  if (!count) return std::string();
+  size_t digits = text.empty() || text[0] != '+' ? 0 : 1;
+  const bool whole = digits < text.size() &&
+                     text.find_first_not_of("0123456789", digits) == std::string::npos;
+  if (whole && text.find_first_not_of("+0") != std::string::npos) return std::string();
+  return "The file's Number of Frames (\"" + text + "\") is not a count of its frames.";
 }
 
 // The decoded frame 0 of a slice file read with its pixel data; null when absent or incomplete.
@@ -184,13 +205,15 @@ bool VoruzoSimpleVolumeDataSetHelper::Fail(const std::string& why) {
 int32_t VoruzoSimpleVolumeDataSetHelper::ReadFirstInstance(const std::string& path) {
   if (!IsVolumeClass(m_sopClass)) {
     m_instance = nullptr;
-    m_lastError = "The file is not a CT or cone-beam volume.";
+    m_lastError = FrameCountFault(path);
+    if (m_lastError.empty()) m_lastError = "The file is not a CT or cone-beam volume.";
     return 0;
   }
   m_dataSet.DeleteRows();
   ImageDataRow* image = ReadImageFile(path, m_dataSet, false, 0);
   if (!image) {
-    m_lastError = "The file cannot be read as a DICOM image.";
+    m_lastError = FrameCountFault(path);
+    if (m_lastError.empty()) m_lastError = "The file cannot be read as a DICOM image.";
     return 0;
   }
   m_instance = image;
@@ -311,7 +334,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   const bool delivered = Deliver(plan, readFile);
   held.reset();
   if (!delivered) return Fail(m_lastError);
-  if (first->GetRowKind() != DataRowKind::CtImage) KeepGroupPlan(std::move(plan), first);
+  KeepGroupPlan(std::move(plan), first, false);
   OnLoadCompleted();
   return true;
 }
@@ -468,6 +491,30 @@ bool SharedWindow(const FunctionalGroups& shared, double& center, double& width)
   return FirstWholeWindow(shared.frameVOILUT[0].windows, center, width);
 }
 
+// What the native Pixel Data of a file holds past its `frames` frames, said for the user (those
+// bytes are not read: a count cut short, or frames the file does not describe); empty when it
+// holds no more (or is encapsulated, or cannot be looked at).
+std::string SurplusPixelDataNote(DicomFileDataAdapter& file, const ImageDataRow& image,
+                                 int32_t frames) {
+  const ImagePixelDataType& pixel = image.imagePixel;
+  const int samples = pixel.samplesPerPixel.IsUnset() ? 1 : pixel.samplesPerPixel.GetValue();
+  const int64_t frameBytes = static_cast<int64_t>(pixel.rows.GetValue()) *
+                             pixel.columns.GetValue() * samples * (pixel.bitsAllocated.GetValue() / 8);
+  if (frameBytes <= 0 || frames <= 0 || !file.LoadFile()) return std::string();
+  std::unique_ptr<DicomCodecModule::DicomDataElement> data(
+      file.FindElement(DicomCodecModule::ModuleAttribute::PixelData, nullptr, 0));
+  const uint32_t length = data ? data->GetValueLength() : 0;
+  file.CloseFile();
+  constexpr uint32_t kUndefinedLength = 0xFFFFFFFFu;
+  const int64_t held = frameBytes * frames;
+  // An odd length is padded to an even one.
+  const int64_t surplus = static_cast<int64_t>(length) - (held + (held & 1));
+  if (length == kUndefinedLength || surplus <= 0) return std::string();
+  return Printed("The Pixel Data holds %.0f bytes more than its %.0f frame(s) take; they were not "
+                 "read.\n",
+                 static_cast<double>(surplus), frames);
+}
+
 }  // namespace
 
 ImageDataRow* VoruzoSimpleVolumeDataSetHelper::OpenMultiFrame(const std::string& path,
@@ -521,6 +568,7 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
       return false;
     }
   }
+  const std::string pixelNote = SurplusPixelDataNote(file, image, frames);
   FrameGroupSet groups;
   if (!ReadFrameGroups(file, image, groups)) {
     m_lastError = "The functional groups of the file cannot be read.";
@@ -533,7 +581,10 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
                   "Per-frame Functional Groups) for its " + std::to_string(frames) + " frames.";
     return false;
   }
-  bool positioned = false, oriented = !shared.planeOrientation[0].IsEmpty();
+  // A Plane Position in the shared groups is every frame's, as any shared group is: frames all
+  // at that one place are duplicates of each other, as frames given one position each are.
+  const bool sharedPosition = !shared.planePosition[0].IsEmpty();
+  bool positioned = sharedPosition, oriented = !shared.planeOrientation[0].IsEmpty();
   for (const auto& entry : items) {
     positioned = positioned || !entry.second.planePosition[0].IsEmpty();
     oriented = oriented || !entry.second.planeOrientation[0].IsEmpty();
@@ -548,9 +599,11 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
     SliceRecord record;
     record.path = image.filePath.GetValue();
     record.frame = i;
-    // In a positioned stack each frame has a place of its own; the shared one is no frame's.
+    const bool ownPosition = own && !own->planePosition[0].IsEmpty();
     TakeFrameRecord(image, groups, i,
-                    positioned && own ? own->planePosition[0].imagePositionPatient : noPosition,
+                    ownPosition     ? own->planePosition[0].imagePositionPatient
+                    : positioned    ? shared.planePosition[0].imagePositionPatient
+                                    : noPosition,
                     record);
     if (!oriented) {
       // Nothing in the file orients its frames: they are taken as axial slices (and said to be).
@@ -559,37 +612,42 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
       record.seriesFault.clear();
     }
     if (!positioned) {
-      // Frames without places of their own lie in their file's order from the shared position,
-      // a Slice Thickness apart (1 mm, said to be made up, when it gives none that can be right).
+      // Frames that nothing in the file places lie in their file's order a Slice Thickness apart
+      // (1 mm when it gives none that can be right), from the patient's origin: both are made
+      // up, and said to be.
       if (i == 0) {
         step = record.hasSliceThickness && record.sliceThickness >= kSmallestVoxelMm &&
                        record.sliceThickness <= kLargestVoxelMm
                    ? record.sliceThickness
                    : 0.0;
         plan->depthUnknown = !(step > 0.0);
-        if (plan->depthUnknown) {
+        if (!plan->depthUnknown)
+          plan->depthNote = Printed("The frames have no positions; they are shown in their "
+                                    "file's order, %.3g mm apart (their Slice Thickness)",
+                                    step);
+        else if (record.hasSliceThickness)
+          plan->depthNote = Printed("The frames have no positions, and their Slice Thickness of "
+                                    "%.3g mm lies outside ",
+                                    record.sliceThickness) +
+                            Printed("%.3g to %.3g mm, which cannot be right", kSmallestVoxelMm,
+                                    kLargestVoxelMm);
+        else if (record.sliceThicknessUnreadable)
           plan->depthNote =
-              record.hasSliceThickness
-                  ? Printed("The frames have no positions, and their Slice Thickness of %.3g mm "
-                            "lies outside ",
-                            record.sliceThickness) +
-                        Printed("%.3g to %.3g mm, which cannot be right", kSmallestVoxelMm,
-                                kLargestVoxelMm)
-                  : std::string("The frames have no positions and no Slice Thickness");
+              "The frames have no positions, and their Slice Thickness gives no number";
+        else
+          plan->depthNote = "The frames have no positions and no Slice Thickness";
+        if (plan->depthUnknown) {
           plan->depthNote += "; they are shown 1 mm apart, and lengths across the frames are not "
-                             "in millimetres.\n";
+                             "in millimetres";
           step = 1.0;
         }
+        plan->depthNote += "; where the volume lies in the patient is not known.\n";
       }
-      SliceRecord origin;
-      TakeSliceGeometry(ImageOrientationDataType(),
-                        shared.planePosition[0].imagePositionPatient, PixelSpacingDataType(),
-                        origin);
       const double* r = record.orientation;
       const double* c = record.orientation + 3;
       const double n[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
                            r[0] * c[1] - r[1] * c[0]};
-      for (int k = 0; k < 3; ++k) record.position[k] = origin.position[k] + i * step * n[k];
+      for (int k = 0; k < 3; ++k) record.position[k] = i * step * n[k];
       record.hasPosition = true;
       record.positionFault.clear();
     }
@@ -612,7 +670,7 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
     return false;
   }
   plan->orientationAssumed = !oriented;
-  m_geometryNotes = plan->stack.notes + SortNotes() + plan->depthNote;
+  m_geometryNotes = plan->stack.notes + SortNotes() + plan->depthNote + pixelNote;
   if (plan->orientationAssumed)
     m_geometryNotes += "The file gives no orientation of its frames; they are shown as axial "
                        "slices, and the patient's directions in the views may be wrong.\n";
@@ -623,16 +681,25 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
   return true;
 }
 
-void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan, const ImageDataRow* firstImage) {
+void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan, const ImageDataRow* firstImage,
+                                                    bool evenForCtSlice) {
   const std::string path = plan.slices.front().path;
   PatientDataSet dataSet;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
   const ImageDataRow* image = firstImage ? firstImage : ReadImageFile(path, dataSet, false, 0);
-  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
-  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
-  FrameGroupSet groups;
-  if (image && file && ReadFrameGroups(*file, *image, groups))
-    plan.hasWindow = SharedWindow((*groups.shared)[0], plan.windowCenter, plan.windowWidth);
+  const bool ctSlice = image && image->GetRowKind() == DataRowKind::CtImage;
+  if (ctSlice && !evenForCtSlice) return;
+  if (ctSlice) {
+    // A series that mixes the kinds and begins with a CT slice: its window is the slice's own.
+    plan.hasWindow =
+        FirstWholeWindow(image->imagePixel.voiLut.windows, plan.windowCenter, plan.windowWidth);
+  } else {
+    std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+    auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+    FrameGroupSet groups;
+    if (image && file && ReadFrameGroups(*file, *image, groups))
+      plan.hasWindow = SharedWindow((*groups.shared)[0], plan.windowCenter, plan.windowWidth);
+  }
   m_frames = std::make_unique<Plan>(std::move(plan));
 }
 
@@ -743,9 +810,13 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   m_dataSet.DeleteRows();
   ImageDataRow* front = ReadImageFile(files.front(), m_dataSet, false, 0);
   if (!TakeRowChain(front)) return false;
-  if (plan.stack.ok && front->GetRowKind() != DataRowKind::CtImage) {
+  // The geometry of the slice the load begins with, as the load takes it; from the slices'
+  // records also when the file read first is placed by its groups and the stack begins with a CT
+  // slice (a series of both kinds), whose attributes it does not have.
+  if (plan.stack.ok) {
     const bool frontFirst = files.front() == plan.slices.front().path;
-    KeepGroupPlan(std::move(plan), frontFirst ? front : nullptr);
+    KeepGroupPlan(std::move(plan), frontFirst ? front : nullptr,
+                  front->GetRowKind() != DataRowKind::CtImage);
   }
   // The sort read every slice's header: the dose of the series is summed from its records (from
   // the first file's when the sort kept none).

@@ -128,7 +128,9 @@ class VoruzoSimpleVolumeDataSetHelper
   // that the volume's geometry, scale and window come from the slices' records and the first
   // slice's groups, as a multi-frame file's do, and not from attributes such a file lacks.
   // `firstImage`: the first slice's image row when the caller has read it already, else null.
-  void KeepGroupPlan(Plan plan, const ZenaraDental::DataModule::ImageDataRow* firstImage);
+  // Nothing is kept when that slice is a CT slice, unless `evenForCtSlice`.
+  void KeepGroupPlan(Plan plan, const ZenaraDental::DataModule::ImageDataRow* firstImage,
+                     bool evenForCtSlice);
   bool PlanFrames(ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::
                       DicomFileDataAdapter& file,
                   ZenaraDental::DataModule::ImageDataRow& image);

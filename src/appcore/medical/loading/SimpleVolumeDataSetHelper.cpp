@@ -64,6 +64,36 @@ const Item& FrameGroup(const FunctionalGroups* own, const FunctionalGroups& shar
 
 double Length(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+// A slice's rescale and Slice Thickness into its record, as the file gives them: a slope of 0, or
+// a rescale value that gives no number, is kept (0, or NaN) for RescaleFault to refuse, where it
+// was once put back to 1 with nothing said; 1 and 0 where the file gives no rescale.
+void TakeRescale(const RescaleDataType& rescale, SliceRecord& record) {
+  const auto take = [](const NumberDataType<double>& value, double& into) {
+    if (!value.IsUnset())
+      into = value.GetValue();
+    else if (value.IsPresent())
+      into = std::nan("");
+  };
+  take(rescale.rescaleSlope, record.rescaleSlope);
+  take(rescale.rescaleIntercept, record.rescaleIntercept);
+}
+
+void TakeThickness(const NumberDataType<double>& thickness, SliceRecord& record) {
+  record.hasSliceThickness = !thickness.IsUnset();
+  record.sliceThickness = thickness.GetValue();
+  record.sliceThicknessUnreadable = thickness.IsUnset() && thickness.IsPresent();
+}
+
+// An image row of a CT, Enhanced CT or X-ray 3D craniofacial file.
+bool IsVolumeImage(const DataRow* row) {
+  if (!row || !row->IsOfFamily(DataRowFamily::Image)) return false;
+  const auto* instance = static_cast<const InstanceDataRow*>(row);
+  if (instance->sopClass.IsUnset()) return false;
+  const auto sop = instance->sopClass.GetValue();
+  return sop == SOPClass::CTImageStorage || sop == SOPClass::EnhancedCTImageStorage ||
+         sop == SOPClass::XRay3DCraniofacialImageStorage;
+}
+
 }  // namespace
 
 std::string Printed(const char* pattern, double a, double b, double c) {
@@ -180,15 +210,17 @@ void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int
   TakeSliceGeometry(FrameGroup(own, shared, &FunctionalGroups::planeOrientation)
                         .imageOrientationPatient,
                     position, measures.pixelSpacing, record);
-  record.hasSliceThickness = !measures.sliceThickness.IsUnset();
-  record.sliceThickness = measures.sliceThickness.GetValue();
-  const RescaleDataType* rescale =
-      &FrameGroup(own, shared, &FunctionalGroups::pixelValueTransformation);
-  if (rescale->IsEmpty()) rescale = &pixel.modalityLut.rescale;
-  if (!rescale->rescaleSlope.IsUnset() && rescale->rescaleSlope.GetValue() != 0.0)
-    record.rescaleSlope = rescale->rescaleSlope.GetValue();
-  if (!rescale->rescaleIntercept.IsUnset())
-    record.rescaleIntercept = rescale->rescaleIntercept.GetValue();
+  TakeThickness(measures.sliceThickness, record);
+  // A rescale given counts even when a value of it is no number (it is then refused), rather
+  // than the next one down being taken for it with nothing said.
+  const auto given = [](const RescaleDataType& rescale) {
+    return !rescale.IsEmpty() || rescale.rescaleSlope.IsPresent() ||
+           rescale.rescaleIntercept.IsPresent();
+  };
+  const RescaleDataType* rescale = &shared.pixelValueTransformation[0];
+  if (own && given(own->pixelValueTransformation[0])) rescale = &own->pixelValueTransformation[0];
+  if (!given(*rescale)) rescale = &pixel.modalityLut.rescale;
+  TakeRescale(*rescale, record);
 }
 
 void PlaceOnNormal(SliceRecord& record) {
@@ -537,8 +569,18 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
       file->SetFrameMemory(frameMemory, frameMemorySize);
   DataRowCollection rows;
   const int32_t a = withPixels ? DicomCodecModule::DicomFillOption::SelectedFrame : 0;
-  const int32_t b = static_cast<int32_t>(frame), c = 1, d = 0, sop = m_sopClass;
-  if (!adapter->Fill(dataSet, rows, &a, &b, &c, &d, &sop)) {
+  const int32_t b = static_cast<int32_t>(frame), c = 1, d = 0;
+  // A file of one of a volume's classes is read as what it is: a series may mix CT slices and
+  // one-frame Enhanced CT files, each placed by its own attributes or groups, and a file read as
+  // the other kind lost its geometry (and the slice). Any other file is read as the object's
+  // class, as the one maker's Secondary Capture slices must be to count as CT.
+  const int32_t own = 0, sop = m_sopClass;
+  bool filled = adapter->Fill(dataSet, rows, &a, &b, &c, &d, &own);
+  if (sop != 0 && (!filled || rows.Count() != 1 || !IsVolumeImage(rows.First()))) {
+    dataSet.DeleteRows();
+    filled = adapter->Fill(dataSet, rows, &a, &b, &c, &d, &sop);
+  }
+  if (!filled) {
     // A DICOM file that is no image (a directory, a report) is not a damaged one.
     if (unreadable) {
       auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
@@ -615,13 +657,8 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
                                                  : pixel.bitsStored.GetValue();
   record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
   record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
-  const RescaleDataType& rescale = pixel.modalityLut.rescale;
-  if (!rescale.rescaleSlope.IsUnset() && rescale.rescaleSlope.GetValue() != 0.0)
-    record.rescaleSlope = rescale.rescaleSlope.GetValue();
-  if (!rescale.rescaleIntercept.IsUnset())
-    record.rescaleIntercept = rescale.rescaleIntercept.GetValue();
-  record.hasSliceThickness = !ct->sliceThickness.IsUnset();
-  record.sliceThickness = ct->sliceThickness.GetValue();
+  TakeRescale(pixel.modalityLut.rescale, record);
+  TakeThickness(ct->sliceThickness, record);
   record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();
   record.doseAreaProduct = ct->imageAreaDoseProduct.GetValue();
   return record;
@@ -825,6 +862,9 @@ std::string OrientationFault(double orientation[6]) {
 }
 
 std::string RescaleFault(double slope, double intercept, int bitsStored, bool isSigned) {
+  if (std::isnan(slope)) return "has a Rescale Slope that gives no number";
+  if (std::isnan(intercept)) return "has a Rescale Intercept that gives no number";
+  if (slope == 0.0) return "has a Rescale Slope of 0, which gives all its samples one value";
   const int bits = std::clamp(bitsStored, 1, 32);
   const double low = isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
   const double high = isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;

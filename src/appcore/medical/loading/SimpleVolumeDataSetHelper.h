@@ -46,6 +46,7 @@ struct SliceRecord {
   double rescaleSlope = 1.0, rescaleIntercept = 0.0;
   double sliceThickness = 0.0;
   bool hasSliceThickness = false;
+  bool sliceThicknessUnreadable = false;  // the attribute is there but gives no number
   double pixelSpacing[2] = {0.0, 0.0};  // as stored: row spacing, column spacing
   bool hasPixelSpacing = false;
   double doseAreaProduct = 0.0;  // Image and Fluoroscopy Area Dose Product
@@ -137,8 +138,9 @@ constexpr double kLargestRescaledValue = 1e9;
 // normal, or far from unit vectors at right angles); empty when they can, and then they are made
 // unit vectors.
 std::string OrientationFault(double orientation[6]);
-// Why a rescale cannot give the values of samples of `bitsStored` bits (signed or not); empty
-// when it can.
+// Why a rescale cannot give the values of samples of `bitsStored` bits (signed or not): a slope
+// or intercept that is no number (NaN), a slope of 0, values past any finite range; empty when
+// it can.
 std::string RescaleFault(double slope, double intercept, int bitsStored, bool isSigned);
 
 class SimpleVolumeDataSetHelper {

@@ -21,6 +21,65 @@ SliceStackPlan Refuse(std::string why) {
   return plan;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) / 2];
+}
+
+// What a stack whose positions step off its normal is said to be: a gantry tilt, when the
+// slices lie on one slanted line (its angle), and the slices that lie off the line the others
+// give, by how far; `offRow` and `offColumn` are each slice's in-plane offset from the first, in
+// mm. The line is the median step per mm along the normal, through the median offset, so that a
+// slice or two far aside neither tilt it nor hide each other.
+std::string ShearNotes(const std::vector<SliceRecord>& slices, const std::vector<double>& offRow,
+                       const std::vector<double>& offColumn, double pixelMm) {
+  const size_t n = slices.size();
+  std::vector<double> stepsRow, stepsColumn;
+  for (size_t i = 1; i < n; ++i) {
+    const double gap = slices[i].distance - slices[i - 1].distance;
+    stepsRow.push_back((offRow[i] - offRow[i - 1]) / gap);
+    stepsColumn.push_back((offColumn[i] - offColumn[i - 1]) / gap);
+  }
+  const double slopeRow = Median(stepsRow), slopeColumn = Median(stepsColumn);
+  std::vector<double> baseRow, baseColumn;
+  for (size_t i = 0; i < n; ++i) {
+    const double along = slices[i].distance - slices[0].distance;
+    baseRow.push_back(offRow[i] - slopeRow * along);
+    baseColumn.push_back(offColumn[i] - slopeColumn * along);
+  }
+  const double atRow = Median(baseRow), atColumn = Median(baseColumn);
+  // Positions written with few decimals stray a little from any line.
+  const double tolerance = std::max(0.25, 0.5 * pixelMm);
+  std::string notes;
+  size_t off = 0, farthest = 0;
+  double farthestMm = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double aside = std::hypot(baseRow[i] - atRow, baseColumn[i] - atColumn);
+    if (aside <= tolerance) continue;
+    ++off;
+    if (aside > farthestMm) {
+      farthestMm = aside;
+      farthest = i;
+    }
+  }
+  const double extent = slices.back().distance - slices.front().distance;
+  const double tilt = std::hypot(slopeRow, slopeColumn);
+  if (tilt * extent > kShearToleranceMm)
+    notes += Printed("The slices are sheared (gantry tilt of %.1f degrees); the volume was "
+                     "resampled onto a grid perpendicular to the slices.\n",
+                     std::atan(tilt) * 180.0 / M_PI);
+  if (off > 0) {
+    notes += SliceLabel(slices[farthest]) + Printed(" lies %.3g mm off the line of the other "
+                                                    "slices' positions",
+                                                    farthestMm);
+    if (off > 1) notes += Printed(" (%g slices lie off it)", static_cast<double>(off));
+    notes += std::string(off > 1 ? "; they were" : "; it was") +
+             " moved back in line with the first slice, and the volume resampled onto a grid "
+             "perpendicular to the slices.\n";
+  }
+  return notes;
+}
+
 }  // namespace
 
 SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
@@ -131,19 +190,20 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   const double normal[3] = {r[1] * c[2] - r[2] * c[1], r[2] * c[0] - r[0] * c[2],
                             r[0] * c[1] - r[1] * c[0]};
   double largestShift = 0.0;
+  std::vector<double> offRow(n), offColumn(n);  // in-plane offset from the first slice, in mm
+  // Pixel Spacing is (row spacing, column spacing): columns step by the second value.
+  const double columnStep = first.hasPixelSpacing ? first.pixelSpacing[1] : 1.0;
+  const double rowStep = first.hasPixelSpacing ? first.pixelSpacing[0] : 1.0;
   for (size_t i = 0; i < n; ++i) {
     double offset[3];
     const double along = slices[i].distance - slices[0].distance;
     for (int k = 0; k < 3; ++k)
       offset[k] = slices[i].position[k] - slices[0].position[k] - along * normal[k];
-    const double alongRow = offset[0] * r[0] + offset[1] * r[1] + offset[2] * r[2];
-    const double alongColumn = offset[0] * c[0] + offset[1] * c[1] + offset[2] * c[2];
-    largestShift = std::max(largestShift, std::hypot(alongRow, alongColumn));
-    // Pixel Spacing is (row spacing, column spacing): columns step by the second value.
-    const double columnStep = first.hasPixelSpacing ? first.pixelSpacing[1] : 1.0;
-    const double rowStep = first.hasPixelSpacing ? first.pixelSpacing[0] : 1.0;
-    plan.shiftColumns[i] = alongRow / columnStep;
-    plan.shiftRows[i] = alongColumn / rowStep;
+    offRow[i] = offset[0] * r[0] + offset[1] * r[1] + offset[2] * r[2];
+    offColumn[i] = offset[0] * c[0] + offset[1] * c[1] + offset[2] * c[2];
+    largestShift = std::max(largestShift, std::hypot(offRow[i], offColumn[i]));
+    plan.shiftColumns[i] = offRow[i] / columnStep;
+    plan.shiftRows[i] = offColumn[i] / rowStep;
   }
   const bool sheared = largestShift > kShearToleranceMm;
 
@@ -201,12 +261,7 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
                          "to a regular spacing of %.3g mm.\n",
                          ordered.front(), ordered.back(), plan.spacing);
   }
-  if (sheared) {
-    const double degrees = std::atan2(largestShift, extent) * 180.0 / M_PI;
-    plan.notes += Printed("The slices are sheared (gantry tilt of %.1f degrees); the volume was "
-                         "resampled onto a grid perpendicular to the slices.\n",
-                         degrees);
-  }
+  if (sheared) plan.notes += ShearNotes(slices, offRow, offColumn, std::min(rowStep, columnStep));
   return plan;
 }
 
