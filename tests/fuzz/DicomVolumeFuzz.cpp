@@ -31,8 +31,8 @@ class Volume : public VoruzoMedicalObject3DCallback {
     if (data != slice) std::copy_n(static_cast<const uint8_t*>(data), length, slice);
     return true;
   }
-  void* GetSliceMemory(int32_t index) override {
-    if (index < 0 || index >= m_depth) return nullptr;
+  void* GetSliceMemory(int32_t index, size_t length) override {
+    if (index < 0 || index >= m_depth || length != m_sliceBytes) return nullptr;
     return m_voxels.data() + static_cast<size_t>(index) * m_sliceBytes;
   }
   bool SetInformation(const VolumeInformation&) override { return true; }

@@ -695,7 +695,7 @@ def ds_text(*values):
     return '\\'.join('%g' % v for v in values)
 
 
-def multiframe(sop_class, positions, rescales=None, items=None):
+def multiframe(sop_class, positions, rescales=None, items=None, bits=(12, 11, 0)):
     frames = len(positions)
     count = len(positions) if items is None else items
     shared = (sequence(0x0020, 0x9116, element(0x0020, 0x0037, b'DS', ds_text(1, 0, 0, 0, 1, 0))) +
@@ -715,6 +715,7 @@ def multiframe(sop_class, positions, rescales=None, items=None):
         per_frame.append(own)
     pixels = b''.join(struct.pack('<16H', *[(100 * (f + 1) + p) for p in range(16)])
                       for f in range(frames))
+    stored, high, signed = bits
     data_set = (element(0x0008, 0x0016, b'UI', sop_class) +
                 element(0x0008, 0x0018, b'UI', '1.2.826.0.1.3680043.2.1143.99.1') +
                 element(0x0008, 0x0060, b'CS', 'CT') +
@@ -728,9 +729,9 @@ def multiframe(sop_class, positions, rescales=None, items=None):
                 element(0x0028, 0x0010, b'US', struct.pack('<H', 4)) +
                 element(0x0028, 0x0011, b'US', struct.pack('<H', 4)) +
                 element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
-                element(0x0028, 0x0101, b'US', struct.pack('<H', 12)) +
-                element(0x0028, 0x0102, b'US', struct.pack('<H', 11)) +
-                element(0x0028, 0x0103, b'US', struct.pack('<H', 0)) +
+                element(0x0028, 0x0101, b'US', struct.pack('<H', stored)) +
+                element(0x0028, 0x0102, b'US', struct.pack('<H', high)) +
+                element(0x0028, 0x0103, b'US', struct.pack('<H', signed)) +
                 sequence(0x5200, 0x9229, shared) + sequence(0x5200, 0x9230, *per_frame) +
                 element(0x7FE0, 0x0010, b'OW', pixels))
     return part10(sop_class, data_set)
@@ -747,3 +748,43 @@ multiframe_seeds = {
 }
 for name, data in multiframe_seeds.items():
     write(os.path.join(folder('seeds', 'multiframe'), name), data)
+
+# Samples in part of their 16-bit words (8, 6 or 12 bits stored, some placed high in the word by
+# High Bit): a lone CT slice and multi-frame files. Their slices once went into a volume of one
+# byte a voxel and overflowed it.
+
+
+def ct_slice(bits):
+    stored, high, signed = bits
+    pixels = struct.pack('<16H', *[(0x5A00 | (37 * p)) & 0xFFFF for p in range(16)])
+    data_set = (element(0x0008, 0x0016, b'UI', CT) +
+                element(0x0008, 0x0018, b'UI', '1.2.826.0.1.3680043.2.1143.98.1') +
+                element(0x0008, 0x0060, b'CS', 'CT') +
+                element(0x0010, 0x0010, b'PN', 'Stored^Bits') +
+                element(0x0010, 0x0020, b'LO', '98') +
+                element(0x0020, 0x000D, b'UI', '1.2.826.0.1.3680043.2.1143.98.2') +
+                element(0x0020, 0x000E, b'UI', '1.2.826.0.1.3680043.2.1143.98.3') +
+                element(0x0020, 0x0032, b'DS', ds_text(0, 0, 0)) +
+                element(0x0020, 0x0037, b'DS', ds_text(1, 0, 0, 0, 1, 0)) +
+                element(0x0028, 0x0002, b'US', struct.pack('<H', 1)) +
+                element(0x0028, 0x0004, b'CS', 'MONOCHROME2') +
+                element(0x0028, 0x0010, b'US', struct.pack('<H', 4)) +
+                element(0x0028, 0x0011, b'US', struct.pack('<H', 4)) +
+                element(0x0028, 0x0030, b'DS', ds_text(0.5, 0.5)) +
+                element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
+                element(0x0028, 0x0101, b'US', struct.pack('<H', stored)) +
+                element(0x0028, 0x0102, b'US', struct.pack('<H', high)) +
+                element(0x0028, 0x0103, b'US', struct.pack('<H', signed)) +
+                element(0x0028, 0x1052, b'DS', '-1024') +
+                element(0x0028, 0x1053, b'DS', '1') +
+                element(0x7FE0, 0x0010, b'OW', pixels))
+    return part10(CT, data_set)
+
+
+for name, bits in (('8', (8, 7, 0)), ('6-signed', (6, 5, 1)), ('8-high', (8, 15, 0)),
+                   ('12-signed-high', (12, 15, 1))):
+    finding('fuzz_dicom_volume', 'ct-16-allocated-%s-stored.dcm' % name, ct_slice(bits))
+    finding('fuzz_dicom_volume', 'xray3d-16-allocated-%s-stored.dcm' % name,
+            multiframe(XRAY_3D, stack, bits=bits))
+finding('fuzz_dicom_volume', 'enhanced-ct-16-allocated-8-stored-sheared.dcm',
+        multiframe(ENHANCED_CT, [(0.7 * k, 0, 2.0 * k) for k in range(4)], bits=(8, 7, 1)))

@@ -108,8 +108,8 @@ bool VoruzoMedicalObject3D::SetSlice(int32_t index, const void* data, size_t len
   return m_volume && m_volume->SetVolumeSlice(index, data, length);
 }
 
-void* VoruzoMedicalObject3D::GetSliceMemory(int32_t index) {
-  return m_volume ? m_volume->GetVolumeSliceMemory(index) : nullptr;
+void* VoruzoMedicalObject3D::GetSliceMemory(int32_t index, size_t length) {
+  return m_volume ? m_volume->GetVolumeSliceMemory(index, length) : nullptr;
 }
 
 bool VoruzoMedicalObject3D::SetInformation(const VolumeInformation& information) {

@@ -19,7 +19,7 @@ class VoruzoMedicalObject3D : public VoruzoMedicalObject3DInfo {
   bool CreateVolume(int32_t width, int32_t height, int32_t depth, int bits,
                     bool isSigned) override;
   bool SetSlice(int32_t index, const void* data, size_t length) override;
-  void* GetSliceMemory(int32_t index) override;
+  void* GetSliceMemory(int32_t index, size_t length) override;
   // Keeps the information; the filled buffer waits for HandOverVolume on the GUI thread.
   bool SetInformation(const VolumeInformation& information) override;
   bool Reset() override;

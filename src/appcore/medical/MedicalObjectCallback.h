@@ -17,7 +17,9 @@ class VoruzoMedicalObject3DCallback {
   virtual bool SetInformation(const VolumeInformation& information) = 0;
   virtual bool Reset() = 0;
   // Memory of slice `index` that a loader may fill in place of calling SetSlice with a buffer of
-  // its own (width x height x bytes per voxel bytes); null when the target keeps no voxels.
-  // A loader that fills it still calls SetSlice with this very pointer to complete the slice.
-  virtual void* GetSliceMemory(int32_t /*index*/) { return nullptr; }
+  // its own; null when the target keeps no voxels, or when its slice is not exactly `length`
+  // bytes (width x height x bytes per voxel), so that a loader whose idea of the slice differs
+  // from the volume's never writes past it. A loader that fills it still calls SetSlice with
+  // this very pointer to complete the slice.
+  virtual void* GetSliceMemory(int32_t /*index*/, size_t /*length*/) { return nullptr; }
 };

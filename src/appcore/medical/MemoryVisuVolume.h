@@ -17,7 +17,7 @@ class MemoryVisuVolume : public IVisuVolume {
   bool AllocateVolumeBuffer(int32_t width, int32_t height, int32_t depth, int bytesPerVoxel,
                             int bits, bool isSigned) override;
   bool SetVolumeSlice(int32_t index, const void* data, size_t length) override;
-  void* GetVolumeSliceMemory(int32_t index) override;
+  void* GetVolumeSliceMemory(int32_t index, size_t length) override;
   bool LoadVolumeBuffer() override;
   bool ReleaseVolumeBuffer() override;
   bool SetVolumeData(const VisuVolumeData& data) override;

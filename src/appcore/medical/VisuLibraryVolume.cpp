@@ -37,11 +37,12 @@ class VisuLibraryVolume : public IVisuVolume {
   }
   bool SetVolumeSlice(int32_t index, const void* data, size_t length) override {
     if (!m_buffer || !data || index < 0 || index >= m_depth || length != m_sliceBytes) return false;
-    if (data == GetVolumeSliceMemory(index)) return true;
+    if (data == GetVolumeSliceMemory(index, length)) return true;
     return m_volume->SetVolumeSlice(m_buffer, index, data, static_cast<int64_t>(length));
   }
-  void* GetVolumeSliceMemory(int32_t index) override {
-    if (!m_inPlace || !m_buffer || !m_buffer->voxels || index < 0 || index >= m_depth)
+  void* GetVolumeSliceMemory(int32_t index, size_t length) override {
+    if (!m_inPlace || !m_buffer || !m_buffer->voxels || index < 0 || index >= m_depth ||
+        length != m_sliceBytes)
       return nullptr;
     return m_buffer->voxels + m_sliceBytes * static_cast<uint64_t>(index);
   }

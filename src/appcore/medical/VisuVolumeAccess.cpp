@@ -98,14 +98,15 @@ bool MemoryVisuVolume::AllocateVolumeBuffer(int32_t width, int32_t height, int32
   return true;
 }
 
-void* MemoryVisuVolume::GetVolumeSliceMemory(int32_t index) {
-  if (!m_voxels.GetData() || index < 0 || index >= m_depth) return nullptr;
+void* MemoryVisuVolume::GetVolumeSliceMemory(int32_t index, size_t length) {
+  if (!m_voxels.GetData() || index < 0 || index >= m_depth || length != SliceBytes())
+    return nullptr;
   return m_voxels.GetData() + SliceBytes() * static_cast<uint64_t>(index);
 }
 
 bool MemoryVisuVolume::SetVolumeSlice(int32_t index, const void* data, size_t length) {
-  void* target = GetVolumeSliceMemory(index);
-  if (!target || !data || length != SliceBytes()) return false;
+  void* target = GetVolumeSliceMemory(index, length);
+  if (!target || !data) return false;
   if (target != data) std::memcpy(target, data, length);
   return true;
 }

@@ -35,10 +35,11 @@ class IVisuVolume {
   virtual bool AllocateVolumeBuffer(int32_t width, int32_t height, int32_t depth,
                                     int bytesPerVoxel, int bits, bool isSigned) = 0;
   // Copies one slice into its place; false for a null pointer, an index outside the depth or a
-  // length other than one slice. A pointer equal to GetVolumeSliceMemory(index) is not copied.
+  // length other than one slice. A pointer equal to the slice's own memory is not copied.
   virtual bool SetVolumeSlice(int32_t index, const void* data, size_t length) = 0;
-  // The memory of slice `index` in the buffer; null without buffer or outside the depth.
-  virtual void* GetVolumeSliceMemory(int32_t index) = 0;
+  // The memory of slice `index` in the buffer; null without buffer, outside the depth, or when
+  // a slice is not exactly `length` bytes.
+  virtual void* GetVolumeSliceMemory(int32_t index, size_t length) = 0;
   // Hands the filled buffer to the renderer (GUI thread).
   virtual bool LoadVolumeBuffer() = 0;
   virtual bool ReleaseVolumeBuffer() = 0;

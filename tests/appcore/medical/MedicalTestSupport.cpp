@@ -156,9 +156,10 @@ bool RecordingCallback::SetSlice(int32_t index, const void* data, size_t length)
   return true;
 }
 
-void* RecordingCallback::GetSliceMemory(int32_t index) {
+void* RecordingCallback::GetSliceMemory(int32_t index, size_t length) {
   const size_t slice = static_cast<size_t>(width) * height * (bits <= 8 ? 1 : bits <= 16 ? 2 : 4);
-  if (!giveSliceMemory || index < 0 || index >= depth || slice * (index + 1) > voxels.size())
+  if (!giveSliceMemory || index < 0 || index >= depth || length != slice ||
+      slice * (index + 1) > voxels.size())
     return nullptr;
   return voxels.data() + slice * index;
 }

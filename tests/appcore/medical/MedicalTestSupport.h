@@ -50,8 +50,9 @@ class RecordingCallback : public VoruzoMedicalObject3DCallback {
   bool SetSlice(int32_t index, const void* data, size_t length) override;
   bool SetInformation(const VolumeInformation& information) override;
   bool Reset() override;
-  // The slice's place in `voxels` when `giveSliceMemory` is set, as a volume gives it.
-  void* GetSliceMemory(int32_t index) override;
+  // The slice's place in `voxels` when `giveSliceMemory` is set and the slice is `length` bytes,
+  // as a volume gives it.
+  void* GetSliceMemory(int32_t index, size_t length) override;
 
   std::vector<std::string> calls;  // "create", "slice <i>", "info", "reset" in order
   int32_t width = 0, height = 0, depth = 0, bits = 0;

@@ -125,9 +125,11 @@ TEST_F(VolumeReformatTest, ResliceFollowsTheNewGridInTheObjectAndTheDisplayedVol
   // Slices of the volume are now those of the new grid, never places past its end.
   const CVolumeBuffer* buffer = m_volume->GetVolumeBuffer();
   const size_t sliceBytes = 4 * 4 * 2;
-  EXPECT_EQ(m_object->GetSliceMemory(2), buffer->voxels + 2 * sliceBytes);
-  EXPECT_EQ(m_object->GetSliceMemory(3), nullptr);
-  EXPECT_EQ(m_object->GetSliceMemory(7), nullptr);
+  EXPECT_EQ(m_object->GetSliceMemory(2, sliceBytes), buffer->voxels + 2 * sliceBytes);
+  EXPECT_EQ(m_object->GetSliceMemory(3, sliceBytes), nullptr);
+  EXPECT_EQ(m_object->GetSliceMemory(7, sliceBytes), nullptr);
+  // Nor is a slice of the old grid's size given.
+  EXPECT_EQ(m_object->GetSliceMemory(2, size_t(kWidth) * kHeight * 2), nullptr);
   std::vector<int16_t> slice(4 * 4, 7);
   EXPECT_TRUE(m_object->SetSlice(2, slice.data(), sliceBytes));
   EXPECT_FALSE(m_object->SetSlice(3, slice.data(), sliceBytes));

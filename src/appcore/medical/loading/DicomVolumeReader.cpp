@@ -53,12 +53,14 @@ SampleRange RangeOf(int bitsStored, bool isSigned) {
   return {0.0, std::ldexp(1.0, bitsStored) - 1};
 }
 
-// One stored sample as a number: only the bits stored count, sign-extended for signed data.
+// One stored sample as a number: only the bits stored count, taken from their place in the word
+// (High Bit), sign-extended for signed data.
 struct SampleReader {
   int bytes;
   int bitsStored;
+  int shift;  // the lowest stored bit
   bool isSigned;
-  double operator()(const uint8_t* data, size_t index) const {
+  int32_t Value(const uint8_t* data, size_t index) const {
     uint32_t raw;
     if (bytes == 1) {
       raw = data[index];
@@ -68,11 +70,29 @@ struct SampleReader {
       raw = v;
     }
     const uint32_t mask = bitsStored >= 32 ? 0xFFFFFFFFu : ((1u << bitsStored) - 1u);
-    raw &= mask;
-    if (isSigned && (raw >> (bitsStored - 1)) & 1u) return static_cast<double>(raw) - std::ldexp(1.0, bitsStored);
-    return static_cast<double>(raw);
+    raw = (raw >> shift) & mask;
+    if (isSigned && (raw >> (bitsStored - 1)) & 1u)
+      return static_cast<int32_t>(raw) - static_cast<int32_t>(mask) - 1;
+    return static_cast<int32_t>(raw);
   }
+  double operator()(const uint8_t* data, size_t index) const { return Value(data, index); }
+  // The words hold nothing but the sample: they are its value as they are.
+  bool WholeWords() const { return shift == 0 && bitsStored == 8 * bytes; }
 };
+
+SampleReader ReaderOf(const SliceRecord& slice) {
+  return {slice.bitsAllocated / 8, slice.bitsStored, slice.storedShift,
+          slice.pixelRepresentation == 1};
+}
+
+// The significant bits a volume is created with. Every volume sizes its voxels from them (one
+// byte up to 8 bits, two up to 16), while the slices are read into its voxels in their own words:
+// samples of 8 bits or fewer stored in 16-bit words are made 16-bit voxels (their values still
+// of the bits stored), not the one-byte voxels their Bits Stored alone would give, into which a
+// slice of 16-bit words cannot go.
+int VolumeBits(int bitsAllocated, int bitsStored) {
+  return bitsAllocated > 8 && bitsStored <= 8 ? bitsAllocated : bitsStored;
+}
 
 void WriteSample(uint8_t* data, size_t index, int bytes, double value) {
   const long rounded = std::lround(value);
@@ -101,6 +121,28 @@ std::string FrameCountFault(const std::string& path) {
                      text.find_first_not_of("0123456789", digits) == std::string::npos;
   if (whole && text.find_first_not_of("+0") != std::string::npos) return std::string();
   return "The file's Number of Frames (\"" + text + "\") is not a count of its frames.";
+}
+
+// The samples of a slice as their values, from `source` into `target` (the same memory or none
+// of it): the bits stored moved down to the lowest bit, the others cleared, or for signed
+// samples set to their sign. What else a word holds (an overlay, noise) is no part of the value.
+void StoreValues(const uint8_t* source, uint8_t* target, size_t count, const SampleReader& read) {
+  // One pass of plain word operations (most CT slices hold 12 bits in 16): the sign is extended
+  // as (v ^ sign) - sign, which leaves unsigned values as they are with a sign of 0.
+  const uint32_t mask = (1u << read.bitsStored) - 1u;
+  const uint32_t sign = read.isSigned ? 1u << (read.bitsStored - 1) : 0u;
+  const int shift = read.shift;
+  if (read.bytes == 1) {
+    for (size_t k = 0; k < count; ++k)
+      target[k] = static_cast<uint8_t>((((source[k] >> shift) & mask) ^ sign) - sign);
+    return;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    uint16_t v;
+    std::memcpy(&v, source + 2 * k, 2);
+    v = static_cast<uint16_t>((((static_cast<uint32_t>(v) >> shift) & mask) ^ sign) - sign);
+    std::memcpy(target + 2 * k, &v, 2);
+  }
 }
 
 // The decoded frame 0 of a slice file read with its pixel data; null when absent or incomplete.
@@ -294,7 +336,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   if (!first) return Fail("The first slice cannot be read: " + plan.slices.front().path);
   const ImagePixelDataType& pixel = first->imagePixel;
   if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), plan.stack.depth,
-                    plan.slices.front().bitsStored,
+                    VolumeBits(plan.slices.front().bitsAllocated, plan.slices.front().bitsStored),
                     NumberDataType<int>(plan.slices.front().pixelRepresentation)))
     return Fail("The volume could not be created (not enough memory?).");
   if (!TakeRowChain(first)) return Fail("The first slice has no patient, study or series.");
@@ -348,14 +390,17 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
   const SliceRecord& first = slices.front();
   const int bytes = first.bitsAllocated / 8;
   const size_t sliceBytes = static_cast<size_t>(first.rows) * first.columns * bytes;
+  const size_t count = sliceBytes / bytes;
   const bool isSigned = first.pixelRepresentation == 1;
   const SampleRange range = RangeOf(first.bitsStored, isSigned);
-  const SampleReader read{bytes, first.bitsStored, isSigned};
   std::vector<uint8_t> scratch;
   for (size_t i = 0; i < slices.size(); ++i) {
     if (Cancelled()) return false;
     const SliceRecord& slice = slices[i];
-    auto* target = static_cast<uint8_t*>(m_target->GetSliceMemory(static_cast<int32_t>(i)));
+    const SampleReader read = ReaderOf(slice);
+    // The volume's slice only when it is the size of this one; else a slice of our own.
+    auto* target =
+        static_cast<uint8_t*>(m_target->GetSliceMemory(static_cast<int32_t>(i), sliceBytes));
     if (!target) {
       scratch.resize(sliceBytes);
       target = scratch.data();
@@ -366,11 +411,13 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
     if (slice.rescaleSlope == first.rescaleSlope &&
         slice.rescaleIntercept == first.rescaleIntercept) {
       // Compressed slices, and any the reader could not put in place, come in bytes of their own.
-      if (source != target) std::memcpy(target, source, sliceBytes);
+      if (!read.WholeWords())
+        StoreValues(source, target, count, read);
+      else if (source != target)
+        std::memcpy(target, source, sliceBytes);
     } else {
       // The slice's values on the first slice's scale (in place when read into the volume: each
       // sample is read before it is written).
-      const size_t count = sliceBytes / bytes;
       for (size_t k = 0; k < count; ++k) {
         const double value = (read(source, k) * slice.rescaleSlope + slice.rescaleIntercept -
                               first.rescaleIntercept) /
@@ -403,7 +450,6 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
   const size_t sliceBytes = pixels * bytes;
   const bool isSigned = first.pixelRepresentation == 1;
   const SampleRange range = RangeOf(first.bitsStored, isSigned);
-  const SampleReader read{bytes, first.bitsStored, isSigned};
 
   // Two neighbouring source slices on the first slice's scale, each sampled at its own shift.
   std::vector<float> lower(pixels), upper(pixels);
@@ -414,6 +460,7 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
     const SliceRecord& slice = slices[static_cast<size_t>(index)];
     const uint8_t* source = readSource(slice, frameBytes.data(), frameBytes.size());
     if (!source) return false;
+    const SampleReader read = ReaderOf(slice);
     for (size_t k = 0; k < pixels; ++k)
       into[k] = static_cast<float>((read(source, k) * slice.rescaleSlope +
                                     slice.rescaleIntercept - first.rescaleIntercept) /
@@ -459,7 +506,7 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
     const double w = gap > 0 ? std::clamp((t - slices[a].distance) / gap, 0.0, 1.0) : 0.0;
     const double ax = stack.shiftColumns[a], ay = stack.shiftRows[a];
     const double bx = stack.shiftColumns[b], by = stack.shiftRows[b];
-    auto* target = static_cast<uint8_t*>(m_target->GetSliceMemory(k));
+    auto* target = static_cast<uint8_t*>(m_target->GetSliceMemory(k, sliceBytes));
     if (!target) {
       scratch.resize(sliceBytes);
       target = scratch.data();
@@ -727,7 +774,9 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
     if (!pixel.pixelRepresentation.IsUnset())
       representation = static_cast<int>(pixel.pixelRepresentation.GetValue());
     if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), 0,
-                      pixel.bitsStored.IsUnset() ? bitsAllocated : pixel.bitsStored.GetValue(),
+                      VolumeBits(bitsAllocated, pixel.bitsStored.IsUnset()
+                                                    ? bitsAllocated
+                                                    : pixel.bitsStored.GetValue()),
                       representation))
       return Fail("The volume could not be created (not enough memory?).");
     OnLoadCompleted();
@@ -736,7 +785,8 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
   if (!PlanFrames(*file, *image)) return Fail(m_lastError);
   const Plan& plan = *m_frames;
   const SliceRecord& first = plan.slices.front();
-  if (!CreateVolume(first.columns, first.rows, plan.stack.depth, first.bitsStored,
+  if (!CreateVolume(first.columns, first.rows, plan.stack.depth,
+                    VolumeBits(first.bitsAllocated, first.bitsStored),
                     NumberDataType<int>(first.pixelRepresentation)))
     return Fail("The volume could not be created (not enough memory?).");
 

@@ -194,18 +194,28 @@ bool ReadFrameGroups(DicomCodecModule::DicomFileDataAdapter& file, const ImageDa
   return true;
 }
 
-void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int32_t index,
-                     const ImagePositionDataType& position, SliceRecord& record) {
-  const FunctionalGroups* own = groups.Own(index);
-  const FunctionalGroups& shared = (*groups.shared)[0];
-  const ImagePixelDataType& pixel = image.imagePixel;
+void TakePixelDescription(const ImagePixelDataType& pixel, SliceRecord& record) {
   record.rows = pixel.rows.GetValue();
   record.columns = pixel.columns.GetValue();
   record.bitsAllocated = pixel.bitsAllocated.GetValue();
   record.bitsStored =
       pixel.bitsStored.IsUnset() ? record.bitsAllocated : pixel.bitsStored.GetValue();
+  // A High Bit that cannot place the stored bits in their word (absent, below Bits Stored - 1,
+  // or past the word) leaves them in the low bits, where nearly every writer puts them.
+  const int highBit = pixel.highBit.IsUnset() ? -1 : pixel.highBit.GetValue();
+  record.storedShift = highBit >= record.bitsStored && highBit < record.bitsAllocated
+                           ? highBit + 1 - record.bitsStored
+                           : 0;
   record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
   record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+}
+
+void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int32_t index,
+                     const ImagePositionDataType& position, SliceRecord& record) {
+  const FunctionalGroups* own = groups.Own(index);
+  const FunctionalGroups& shared = (*groups.shared)[0];
+  const ImagePixelDataType& pixel = image.imagePixel;
+  TakePixelDescription(pixel, record);
   const PixelMeasuresDataType& measures = FrameGroup(own, shared, &FunctionalGroups::pixelMeasures);
   TakeSliceGeometry(FrameGroup(own, shared, &FunctionalGroups::planeOrientation)
                         .imageOrientationPatient,
@@ -650,13 +660,7 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   TakeSliceGeometry(ct->imageOrientationPatient, ct->imagePositionPatient, ct->pixelSpacing,
                     record);
   const ImagePixelDataType& pixel = ct->imagePixel;
-  record.rows = pixel.rows.GetValue();
-  record.columns = pixel.columns.GetValue();
-  record.bitsAllocated = pixel.bitsAllocated.GetValue();
-  record.bitsStored = pixel.bitsStored.IsUnset() ? record.bitsAllocated
-                                                 : pixel.bitsStored.GetValue();
-  record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
-  record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+  TakePixelDescription(pixel, record);
   TakeRescale(pixel.modalityLut.rescale, record);
   TakeThickness(ct->sliceThickness, record);
   record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();

@@ -42,6 +42,7 @@ struct SliceRecord {
   bool hasPosition = false;
   bool hasOrientation = false;
   int rows = 0, columns = 0, bitsAllocated = 0, bitsStored = 0, pixelRepresentation = 0;
+  int storedShift = 0;  // the lowest stored bit of a sample's word (High Bit + 1 - Bits Stored)
   bool hasPixelRepresentation = false;
   double rescaleSlope = 1.0, rescaleIntercept = 0.0;
   double sliceThickness = 0.0;
@@ -97,6 +98,8 @@ struct FrameGroupSet {
 // they cannot be read.
 bool ReadFrameGroups(DicomCodecModule::DicomFileDataAdapter& file, const ImageDataRow& image,
                      FrameGroupSet& groups);
+// Rows, Columns, the bits and the pixel representation of a slice or frame into its record.
+void TakePixelDescription(const ImagePixelDataType& pixel, SliceRecord& record);
 // Frame `index` of `image` into `record`: its matrix and bits, and its orientation, pixel
 // measures and rescale from its own groups before the shared ones (the image's Modality LUT where
 // neither gives a rescale), placed at `position`.
