@@ -110,6 +110,24 @@ bool DicomFileDataAdapter::LoadFile() {
   return OpenFile(DicomFileOpenMode::Read, std::string());
 }
 
+bool DicomFileDataAdapter::HoldLoaded(bool hold) {
+  if (hold == m_held) return true;
+  if (hold) {
+    m_held = LoadFile();
+    return m_held;
+  }
+  m_held = false;
+  return CloseFile();
+}
+
+bool DicomFileDataAdapter::BeginRead() {
+  return m_held || LoadFile();
+}
+
+bool DicomFileDataAdapter::EndRead() {
+  return m_held || CloseFile();
+}
+
 bool DicomFileDataAdapter::DecodePixelData(DataRow* row, const int32_t* optionA, int32_t alignment,
                                            int32_t interlacing) {
   ImageDataRow* image = AsImageRow(row);

@@ -126,6 +126,18 @@ class DicomFileDataAdapter : public DicomDataAdapter {
 
   // OpenFile(read) of the adapter's own file.
   bool LoadFile();
+  // Hold (true): loads the file once for the reads that follow, until HoldLoaded(false)
+  // releases it: fills, frame reads and functional-group reads then read the file as it is
+  // loaded instead of loading it and releasing it each time, so that the frames of a file are
+  // read without parsing the whole file again for each of them (its per-frame groups made that
+  // cost grow with the square of the frames). False when the file does not load: nothing is
+  // held then. Other calls that release the file (CloseFile, OpenFile) must not come between.
+  bool HoldLoaded(bool hold);
+  // The file loaded for one read (LoadFile) unless it is held loaded; EndRead releases it after
+  // the read unless it is held.
+  bool BeginRead();
+  bool EndRead();
+
   // Frame `frameIndex` of the image (option SelectedFrame) or the icon (IconOrSelectedFrame,
   // frame 0), read and decoded into the row's frames; any other option is refused.
   bool ReadFrames(ImageDataRow* row, const int32_t& option, const uint32_t& frameIndex,
@@ -176,6 +188,7 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   std::string m_loadError;
   unsigned char* m_frameMemory = nullptr;
   uint64_t m_frameMemorySize = 0;
+  bool m_held = false;
 };
 
 }  // namespace DicomCodecModule

@@ -610,12 +610,12 @@ bool ReadFunctionalGroup(DicomFileDataAdapter& adapter, FunctionalGroups& item,
 bool ReadFunctionalGroups(DicomFileDataAdapter& adapter, SharedFunctionalGroupsDataType& shared,
                           PerFrameFunctionalGroupsDataType& perFrame) {
   shared[0].SetShared(true);
-  if (!adapter.LoadFile()) return false;
+  if (!adapter.BeginRead()) return false;
   const bool read = adapter.ReadSequenceItem(SharedFunctionalGroupsSequence, shared, nullptr,
                                              &ReadFunctionalGroup) &&
                     adapter.ReadSequence(PerFrameFunctionalGroupsSequence, perFrame, nullptr,
                                          &ReadFunctionalGroup);
-  return adapter.CloseFile() && read;
+  return adapter.EndRead() && read;
 }
 
 bool WriteFunctionalGroup(DicomFileDataAdapter& adapter, const FunctionalGroups& item,

@@ -86,10 +86,10 @@ bool DicomFileDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const
   auto* patientData = dynamic_cast<CorePatientDataSet*>(&dataSet);
   if (patientData == nullptr || !patientData->IsReady())
     return FailFill("the data set to fill is not a ready patient data set");
-  if (!LoadFile()) return FailToLoad();
+  if (!BeginRead()) return FailToLoad();
   // A directory (DICOMDIR or a vendor's directory file) holds records, not an image.
   if (HasElement(ModuleAttribute::DirectoryRecordSequence, nullptr)) {
-    CloseFile();
+    EndRead();
     return FailFill("the file is a DICOM directory, not an image");
   }
   const int32_t a = OptionOr(optionA, 0);
@@ -111,7 +111,7 @@ bool DicomFileDataAdapter::Fill(DataSet& dataSet, DataRowCollection& rows, const
   else if (!DecodePixelData(instance, &a, OptionOr(optionC, 1), OptionOr(optionD, 0)))
     reason = "the pixel data could not be read or decoded";
   // Closing also releases the file after a failed read.
-  const bool closed = CloseFile();
+  const bool closed = EndRead();
   if (reason != nullptr) return FailFill(reason);
   if (!closed) return FailFill("the file could not be closed");
   if (!MergeRowChain(*patientData, rows, patient, study, series, equipment, instance, &a))
@@ -126,7 +126,7 @@ bool DicomFileDataAdapter::ReadFrames(ImageDataRow* row, const int32_t& option,
       (option != DicomFillOption::SelectedFrame && option != DicomFillOption::IconOrSelectedFrame))
     return false;
   m_error.Reset();
-  if (!LoadFile()) return FailToLoad();
+  if (!BeginRead()) return FailToLoad();
   PatientDataSet local;
   auto* image = dynamic_cast<ImageDataRow*>(local.NewInstanceRow(SOPClass::UnknownImageStorage));
   const bool icon = option == DicomFillOption::IconOrSelectedFrame;
@@ -140,7 +140,7 @@ bool DicomFileDataAdapter::ReadFrames(ImageDataRow* row, const int32_t& option,
     read = frame != nullptr && !frame->IsFrameIncomplete() &&
            DecodePixelData(image, &option, alignment, interlacing);
   }
-  if (!CloseFile() || !read) return false;
+  if (!EndRead() || !read) return false;
   // The caller's row takes the frames over: the items are shared, each keeping whether it owns
   // its bytes, so that the last holder frees what was allocated for it and nothing else (not
   // the caller's frame memory, nor a plane that points into the block of the first).

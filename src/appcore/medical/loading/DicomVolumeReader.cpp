@@ -573,6 +573,8 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::OpenMultiFrame(const std::string&
     return nullptr;
   }
   m_dataSet.DeleteRows();
+  // The file is parsed once for its rows, its groups and every one of its frames.
+  file->HoldLoaded(true);
   DataRowCollection rows;
   const int32_t a = 0, b = 0, c = 1, d = 0, sop = m_sopClass;
   if (!file->Fill(m_dataSet, rows, &a, &b, &c, &d, &sop) || rows.Count() != 1 ||

@@ -117,7 +117,8 @@ class VoruzoSimpleVolumeDataSetHelper
   bool DeliverPlainSlices(const Plan& plan, const ReadSource& read);
   bool DeliverResampledSlices(const Plan& plan, const ReadSource& read);
   // Opens a multi-frame file and reads its attributes into the object's data set, with its row
-  // chain and dose; the image, or null with the reason in m_lastError.
+  // chain and dose; the image, or null with the reason in m_lastError. The adapter keeps the file
+  // loaded for the reads of its groups and frames that follow.
   ZenaraDental::DataModule::ImageDataRow* OpenMultiFrame(
       const std::string& path,
       std::unique_ptr<ZenaraDental::DataModule::DataAdapterModule::DataAdapter>& adapter);
