@@ -695,6 +695,31 @@ def ds_text(*values):
     return '\\'.join('%g' % v for v in values)
 
 
+def identity(sop_class, number, patient):
+    """The SOP class and instance, modality, patient, study and series of a made-up CT file."""
+    uid = '1.2.826.0.1.3680043.2.1143.%d.' % number
+    return (element(0x0008, 0x0016, b'UI', sop_class) + element(0x0008, 0x0018, b'UI', uid + '1') +
+            element(0x0008, 0x0060, b'CS', 'CT') + element(0x0010, 0x0010, b'PN', patient) +
+            element(0x0010, 0x0020, b'LO', str(number)) +
+            element(0x0020, 0x000D, b'UI', uid + '2') + element(0x0020, 0x000E, b'UI', uid + '3'))
+
+
+def pixel_description(bits, frames=None, spacing=None):
+    """4 x 4 grey samples in 16-bit words, of (bits stored, High Bit, pixel representation);
+    Number of Frames and Pixel Spacing when given."""
+    stored, high, signed = bits
+    return (element(0x0028, 0x0002, b'US', struct.pack('<H', 1)) +
+            element(0x0028, 0x0004, b'CS', 'MONOCHROME2') +
+            (element(0x0028, 0x0008, b'IS', str(frames)) if frames is not None else b'') +
+            element(0x0028, 0x0010, b'US', struct.pack('<H', 4)) +
+            element(0x0028, 0x0011, b'US', struct.pack('<H', 4)) +
+            (element(0x0028, 0x0030, b'DS', ds_text(*spacing)) if spacing else b'') +
+            element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
+            element(0x0028, 0x0101, b'US', struct.pack('<H', stored)) +
+            element(0x0028, 0x0102, b'US', struct.pack('<H', high)) +
+            element(0x0028, 0x0103, b'US', struct.pack('<H', signed)))
+
+
 def multiframe(sop_class, positions, rescales=None, items=None, bits=(12, 11, 0)):
     frames = len(positions)
     count = len(positions) if items is None else items
@@ -715,23 +740,8 @@ def multiframe(sop_class, positions, rescales=None, items=None, bits=(12, 11, 0)
         per_frame.append(own)
     pixels = b''.join(struct.pack('<16H', *[(100 * (f + 1) + p) for p in range(16)])
                       for f in range(frames))
-    stored, high, signed = bits
-    data_set = (element(0x0008, 0x0016, b'UI', sop_class) +
-                element(0x0008, 0x0018, b'UI', '1.2.826.0.1.3680043.2.1143.99.1') +
-                element(0x0008, 0x0060, b'CS', 'CT') +
-                element(0x0010, 0x0010, b'PN', 'Multi^Frame') +
-                element(0x0010, 0x0020, b'LO', '99') +
-                element(0x0020, 0x000D, b'UI', '1.2.826.0.1.3680043.2.1143.99.2') +
-                element(0x0020, 0x000E, b'UI', '1.2.826.0.1.3680043.2.1143.99.3') +
-                element(0x0028, 0x0002, b'US', struct.pack('<H', 1)) +
-                element(0x0028, 0x0004, b'CS', 'MONOCHROME2') +
-                element(0x0028, 0x0008, b'IS', str(frames)) +
-                element(0x0028, 0x0010, b'US', struct.pack('<H', 4)) +
-                element(0x0028, 0x0011, b'US', struct.pack('<H', 4)) +
-                element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
-                element(0x0028, 0x0101, b'US', struct.pack('<H', stored)) +
-                element(0x0028, 0x0102, b'US', struct.pack('<H', high)) +
-                element(0x0028, 0x0103, b'US', struct.pack('<H', signed)) +
+    data_set = (identity(sop_class, 99, 'Multi^Frame') +
+                pixel_description(bits, frames=frames) +
                 sequence(0x5200, 0x9229, shared) + sequence(0x5200, 0x9230, *per_frame) +
                 element(0x7FE0, 0x0010, b'OW', pixels))
     return part10(sop_class, data_set)
@@ -755,26 +765,11 @@ for name, data in multiframe_seeds.items():
 
 
 def ct_slice(bits):
-    stored, high, signed = bits
     pixels = struct.pack('<16H', *[(0x5A00 | (37 * p)) & 0xFFFF for p in range(16)])
-    data_set = (element(0x0008, 0x0016, b'UI', CT) +
-                element(0x0008, 0x0018, b'UI', '1.2.826.0.1.3680043.2.1143.98.1') +
-                element(0x0008, 0x0060, b'CS', 'CT') +
-                element(0x0010, 0x0010, b'PN', 'Stored^Bits') +
-                element(0x0010, 0x0020, b'LO', '98') +
-                element(0x0020, 0x000D, b'UI', '1.2.826.0.1.3680043.2.1143.98.2') +
-                element(0x0020, 0x000E, b'UI', '1.2.826.0.1.3680043.2.1143.98.3') +
+    data_set = (identity(CT, 98, 'Stored^Bits') +
                 element(0x0020, 0x0032, b'DS', ds_text(0, 0, 0)) +
                 element(0x0020, 0x0037, b'DS', ds_text(1, 0, 0, 0, 1, 0)) +
-                element(0x0028, 0x0002, b'US', struct.pack('<H', 1)) +
-                element(0x0028, 0x0004, b'CS', 'MONOCHROME2') +
-                element(0x0028, 0x0010, b'US', struct.pack('<H', 4)) +
-                element(0x0028, 0x0011, b'US', struct.pack('<H', 4)) +
-                element(0x0028, 0x0030, b'DS', ds_text(0.5, 0.5)) +
-                element(0x0028, 0x0100, b'US', struct.pack('<H', 16)) +
-                element(0x0028, 0x0101, b'US', struct.pack('<H', stored)) +
-                element(0x0028, 0x0102, b'US', struct.pack('<H', high)) +
-                element(0x0028, 0x0103, b'US', struct.pack('<H', signed)) +
+                pixel_description(bits, spacing=(0.5, 0.5)) +
                 element(0x0028, 0x1052, b'DS', '-1024') +
                 element(0x0028, 0x1053, b'DS', '1') +
                 element(0x7FE0, 0x0010, b'OW', pixels))

@@ -6,13 +6,27 @@
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "TestData.h"
 
 namespace medtest {
+
+std::string WriteWithPydicom(const char* script) {
+  if (zdtest::TestDataDir().empty()) return std::string();
+  const std::string dir = zdtest::MakeTempDir();
+  {
+    std::ofstream out(dir + "/make.py");
+    out << script;
+  }
+  const std::string command = std::string(kPython) + " -W ignore '" + dir + "/make.py' '" +
+                              zdtest::TestDataDir() + "/ct-head-phantom-28' '" + dir + "'";
+  return std::system(command.c_str()) == 0 ? dir : std::string();
+}
 
 std::vector<std::string> PhantomFiles() {
   std::vector<std::string> files;

@@ -14,6 +14,12 @@ class DcmDataset;
 
 namespace medtest {
 
+// The python that runs the independent writer (pydicom) of the tests' hostile files.
+constexpr const char kPython[] = "/usr/bin/python3";
+// A fresh folder in which `script` (python with pydicom) has written its files, run as
+// `script PHANTOM_FOLDER OUT_FOLDER`; empty when the shared phantom or pydicom is absent.
+std::string WriteWithPydicom(const char* script);
+
 // The 28 phantom slices in file-name order (which is not their position order); empty when the
 // shared data is absent.
 std::vector<std::string> PhantomFiles();

@@ -335,22 +335,12 @@ for name, count in (("xr_count_negative", b"-3"), ("xr_count_zero", b"0 "),
         f.write(data[:at] + element + data[at:])
 )";
 
-const char kPython[] = "/usr/bin/python3";
+using medtest::kPython;
 constexpr int kFrames = 8, kSize = 128;
 
 // The generated files' folder (made once per run), empty when pydicom or the phantom is absent.
 const std::string& Generated() {
-  static const std::string folder = [] {
-    if (zdtest::TestDataDir().empty()) return std::string();
-    const std::string dir = zdtest::MakeTempDir();
-    {
-      std::ofstream out(dir + "/make.py");
-      out << kMakeMultiFrame;
-    }
-    const std::string command = std::string(kPython) + " -W ignore '" + dir + "/make.py' '" +
-                                zdtest::TestDataDir() + "/ct-head-phantom-28' '" + dir + "'";
-    return std::system(command.c_str()) == 0 ? dir : std::string();
-  }();
+  static const std::string folder = medtest::WriteWithPydicom(kMakeMultiFrame);
   return folder;
 }
 

@@ -165,21 +165,11 @@ for name, (bits, high, signed) in CASES.items():
         save(prefix + "_frames.dcm", ds)
 )";
 
-const char kPython[] = "/usr/bin/python3";
+using medtest::kPython;
 
 // The generated files' folder (made once per run), empty when pydicom or the phantom is absent.
 const std::string& Generated() {
-  static const std::string folder = [] {
-    if (zdtest::TestDataDir().empty()) return std::string();
-    const std::string dir = zdtest::MakeTempDir();
-    {
-      std::ofstream out(dir + "/make.py");
-      out << kMakeStoredBits;
-    }
-    const std::string command = std::string(kPython) + " -W ignore '" + dir + "/make.py' '" +
-                                zdtest::TestDataDir() + "/ct-head-phantom-28' '" + dir + "'";
-    return std::system(command.c_str()) == 0 ? dir : std::string();
-  }();
+  static const std::string folder = medtest::WriteWithPydicom(kMakeStoredBits);
   return folder;
 }
 
