@@ -612,13 +612,16 @@ wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFi
   if (!IsSetFile(file) || found == Stamps().end()) return file;
   AnalysisStamp& stamp = found->second;
   const wxString path = file.GetFullPath();
-  if (!stamp.movedFrom.empty() && stamp.movedFrom == path) return wxFileName(stamp.path);
-  if (stamp.path != path || !ChangedElsewhere(stamp, file)) return file;
+  // After a save beside, the saves of `file` go on into the copy, which another program may
+  // change as well (one that opened the copy): it is checked as the analysis was.
+  const wxFileName target =
+      !stamp.movedFrom.empty() && stamp.movedFrom == path ? wxFileName(stamp.path) : file;
+  if (stamp.path != target.GetFullPath() || !ChangedElsewhere(stamp, target)) return target;
   // Both works are kept: ours goes into a new analysis of the volume, theirs stays as it is.
   wxFileName created;
   wxString why;
-  if (!ContextIO::CreateContextBeside(created, file, object.m_file, &why)) {
-    wxLogMessage("No analysis can be made beside %s: %s", file.GetFullName(), why);
+  if (!ContextIO::CreateContextBeside(created, target, object.m_file, &why)) {
+    wxLogMessage("No analysis can be made beside %s: %s", target.GetFullName(), why);
     if (g_saveFailures)
       g_saveFailures->Add(_("another program changed the analysis since it was opened here, and "
                             "no new analysis can be made beside it") +
@@ -626,7 +629,7 @@ wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFi
     return wxFileName();
   }
   wxLogMessage("The analysis %s was changed by another program since it was read: this one's "
-               "parts go into %s", file.GetFullName(), created.GetFullName());
+               "parts go into %s", target.GetFullName(), created.GetFullName());
   AnalysisStamp moved;
   moved.path = created.GetFullPath();
   moved.movedFrom = path;

@@ -18,8 +18,15 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace ZenaraDental;
 using zdtest::RecordingHandler;
@@ -385,58 +392,74 @@ TEST_F(GraphicalObjectContextTest, OwnContextWritesVisualStateAndSnapshots) {
   EXPECT_FALSE(empty.ImportGraphicObjects(VoruzoParameters()));
 }
 
+// A program window on an analysis of `volume`, as a second program holds it: its own medical
+// object (without voxels: one program holds one volume at a time, so the window's work is its
+// layout), its page of "4 Views" and the analysis read as the page's context.
+struct AnalysisWindow {
+  AnalysisWindow(const std::string& volume, const std::string& key, const wxFileName& analysis) {
+    page.m_layoutName = wxS("4 Views");
+    const VoruzoParamMedicalObject object(wxFileName(wxString::FromUTF8(volume)), key);
+    page.SetMedicalObject(&object, true);
+    handler.ConnectTo(&page);
+    VoruzoParamContext context;
+    context.SetFile(analysis);
+    page.SetContext(&context, true);
+  }
+  // Saves the page's layout of this zoom into `analysis`; where it went beside, in `beside`.
+  bool Save(const wxFileName& analysis, const std::string& zoom, wxFileName& beside,
+            wxString& why) {
+    page.SetLayoutDescription("<Layout kind=\"4Views\" zoom=\"" + zoom + "\"/>");
+    return RequestContext(&handler, analysis, &why, &beside);
+  }
+  std::unique_ptr<VoruzoMedicalObject3D> medical = std::make_unique<VoruzoMedicalObject3D>();
+  TestGraphicalObject page{medical.get()};
+  RecordingHandler handler;
+};
+
+bool HoldsZoom(const wxFileName& file, const std::string& zoom) {
+  const std::string text = zdtest::ReadFileBytes(file.GetFullPath().utf8_string());
+  return text.find("kind=\"4Views\" zoom=\"" + zoom + "\"") != std::string::npos;
+}
+
+// Another program's save of the page's layout part of this zoom.
+void SaveElsewhere(const wxFileName& analysis, const std::string& zoom) {
+  VoruzoContext other;
+  ASSERT_TRUE(other.Load(analysis, wxFileName()));
+  ASSERT_TRUE(other.SetPart("<Layout kind=\"4Views\" zoom=\"" + zoom + "\"/>", "VisuLayout",
+                            "Implantology", "4 Views"));
+  ASSERT_TRUE(other.Save());
+}
+
 // Two program windows (two workstations on one patient folder) opened the same analysis. The
 // first one's save goes into it; the second one's, which would write its parts over the first
 // one's work, goes into a new analysis beside it, said to the caller, and its later saves follow
-// there. A save after one's own, and a new name given to the analysis meanwhile, change nothing.
+// there, each checked as the first was. A save after one's own, and a new name given to the
+// analysis meanwhile, change nothing.
 TEST_F(GraphicalObjectContextTest, TwoWindowsSavingOneAnalysisKeepBothWorks) {
   const std::string volume = m_folder + "/head.vol";
   wxFileName analysis;
   ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
                                        "Plan", "upper jaw"));
-  // Each window its own medical object of the same volume, as two programs hold it (without
-  // voxels: one program holds one volume at a time, so the windows' work is their layouts).
-  struct Window {
-    std::unique_ptr<VoruzoMedicalObject3D> medical = std::make_unique<VoruzoMedicalObject3D>();
-    TestGraphicalObject page{medical.get()};
-    RecordingHandler handler;
-  };
-  Window first, second;
-  int n = 0;
-  for (Window* w : {&first, &second}) {
-    const std::string key = volume + (n++ == 0 ? "" : "#2");
-    w->page.m_layoutName = wxS("4 Views");
-    const VoruzoParamMedicalObject object(wxFileName(wxString::FromUTF8(volume)), key);
-    w->page.SetMedicalObject(&object, true);
-    w->handler.ConnectTo(&w->page);
-    VoruzoParamContext context;
-    context.SetFile(analysis);
-    w->page.SetContext(&context, true);
-  }
-  const auto save = [&](Window& w, const std::string& zoom, wxFileName& beside) {
-    w.page.SetLayoutDescription("<Layout kind=\"4Views\" zoom=\"" + zoom + "\"/>");
+  AnalysisWindow first(volume, volume, analysis), second(volume, volume + "#2", analysis);
+  const auto save = [&](AnalysisWindow& w, const std::string& zoom, wxFileName& beside) {
     wxString why;
-    EXPECT_TRUE(RequestContext(&w.handler, analysis, &why, &beside)) << why;
-  };
-  const auto holds = [](const wxFileName& file, const std::string& zoom) {
-    const std::string text = zdtest::ReadFileBytes(file.GetFullPath().utf8_string());
-    return text.find("kind=\"4Views\" zoom=\"" + zoom + "\"") != std::string::npos;
+    EXPECT_TRUE(w.Save(analysis, zoom, beside, why)) << why;
   };
   wxFileName beside;
   save(first, "2", beside);
   EXPECT_FALSE(beside.IsOk());
-  EXPECT_TRUE(holds(analysis, "2"));
+  EXPECT_TRUE(HoldsZoom(analysis, "2"));
   // A new name given meanwhile (the start dialog) is no change of the parts.
   ASSERT_TRUE(ContextIO::UpdateContext(analysis, "Plan A", "upper jaw", wxFileName()));
   save(first, "3", beside);
   EXPECT_FALSE(beside.IsOk());
-  EXPECT_TRUE(holds(analysis, "3"));
+  EXPECT_TRUE(HoldsZoom(analysis, "3"));
 
   save(second, "7", beside);
   ASSERT_TRUE(beside.IsOk()) << "the second window wrote over the first one's work";
   EXPECT_NE(beside.GetFullPath(), analysis.GetFullPath());
-  EXPECT_TRUE(holds(analysis, "3")) << "the first window's work is lost";
-  EXPECT_TRUE(holds(beside, "7"));
+  EXPECT_TRUE(HoldsZoom(analysis, "3")) << "the first window's work is lost";
+  EXPECT_TRUE(HoldsZoom(beside, "7"));
   wxString name, comment;
   wxDateTime when;
   ASSERT_TRUE(ContextIO::ReadContextInfo(beside, name, comment, when, wxFileName()));
@@ -445,13 +468,98 @@ TEST_F(GraphicalObjectContextTest, TwoWindowsSavingOneAnalysisKeepBothWorks) {
   const wxFileName created = beside;
   save(second, "8", beside);
   EXPECT_FALSE(beside.IsOk());
-  EXPECT_TRUE(holds(created, "8"));
-  EXPECT_TRUE(holds(analysis, "3"));
+  EXPECT_TRUE(HoldsZoom(created, "8"));
+  EXPECT_TRUE(HoldsZoom(analysis, "3"));
   // The first window never read the second one's analysis: its saves stay in its own.
   save(first, "4", beside);
   EXPECT_FALSE(beside.IsOk());
-  EXPECT_TRUE(holds(analysis, "4"));
-  EXPECT_TRUE(holds(created, "8"));
+  EXPECT_TRUE(HoldsZoom(analysis, "4"));
+  EXPECT_TRUE(HoldsZoom(created, "8"));
+  // A program that opened the copy saved it meanwhile: the next save of the second window goes
+  // into a copy of its own too, not over that program's work.
+  SaveElsewhere(created, "5");
+  save(second, "9", beside);
+  ASSERT_TRUE(beside.IsOk()) << "the save into the copy wrote over another program's work";
+  EXPECT_NE(beside.GetFullPath(), created.GetFullPath());
+  EXPECT_NE(beside.GetFullPath(), analysis.GetFullPath());
+  EXPECT_TRUE(HoldsZoom(created, "5"));
+  EXPECT_TRUE(HoldsZoom(beside, "9"));
+  EXPECT_TRUE(HoldsZoom(analysis, "4"));
+}
+
+// Three programs opened one analysis; a fourth saves it, and then the three save at the same
+// moment. Each one's work goes into a copy of its own: none is written over another's.
+TEST_F(GraphicalObjectContextTest, ThreeProgramsSavingBesideAtOnceEachKeepTheirOwnCopy) {
+  const std::string volume = m_folder + "/head.vol";
+  wxFileName analysis;
+  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                       "Plan", "upper jaw"));
+  int ready[2], go[2], results[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(results), 0);
+  const int programs = 3;
+  std::vector<pid_t> children;
+  for (int i = 0; i < programs; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::close(results[0]);
+      AnalysisWindow window(volume, volume, analysis);
+      char byte = 'r';
+      bool sent = ::write(ready[1], &byte, 1) == 1;
+      // All start at once: when the test closes its end of the pipe.
+      sent = sent && ::read(go[0], &byte, 1) == 0;
+      wxFileName beside;
+      wxString why;
+      const bool saved = sent && window.Save(analysis, std::to_string(10 + i), beside, why);
+      const std::string line = std::to_string(i) + " " + (saved ? "saved " : "failed ") +
+                               beside.GetFullPath().utf8_string() + " " + why.utf8_string() +
+                               "\n";
+      // One write of a line shorter than a pipe's atomic size: the lines do not mix.
+      const bool told = ::write(results[1], line.data(), line.size()) ==
+                        static_cast<ssize_t>(line.size());
+      ::_exit(told ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  ::close(results[1]);
+  for (int i = 0; i < programs; ++i) {
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "a program did not open the analysis";
+  }
+  SaveElsewhere(analysis, "1");
+  ::close(go[1]);
+  std::string told;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  ::close(results[0]);
+  ::close(ready[0]);
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> copies;
+  std::istringstream lines(told);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    int i = -1;
+    std::string result, copy;
+    fields >> i >> result >> copy;
+    SCOPED_TRACE(line);
+    EXPECT_EQ(result, "saved");
+    EXPECT_NE(copy, analysis.GetFullPath().utf8_string());
+    EXPECT_TRUE(HoldsZoom(wxFileName(wxString::FromUTF8(copy)), std::to_string(10 + i)))
+        << "another program's save went over this one's";
+    copies.insert(copy);
+  }
+  EXPECT_EQ(copies.size(), static_cast<size_t>(programs)) << told;
+  EXPECT_TRUE(HoldsZoom(analysis, "1")) << "the fourth program's work is lost";
 }
 
 TEST_F(GraphicalObjectContextTest, UnsetFileWritesNothingAndStillNotifies) {

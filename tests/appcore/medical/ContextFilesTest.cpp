@@ -326,6 +326,79 @@ TEST_F(ContextFiles, AnAnalysisIsWrittenOnlyWhenSomethingInItChanged) {
   EXPECT_NE(zdtest::ReadFileBytes(path).find("seen"), std::string::npos);
 }
 
+// A copy beside an analysis takes a name nothing holds and is made whole or not at all: what
+// stands at the next number (a folder; an analysis past the numbers the listing counts) is never
+// taken over, and a copy that cannot be written (its name, the original's with " (copy)", too
+// long to keep; a file name too long to write) leaves nothing behind.
+TEST_F(ContextFiles, ACopyBesideNeverTakesOverAFileAndOneThatFailsLeavesNothing) {
+  const auto listing = [](const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::string mine =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VoruzoContext Version=\"5.0.0.0\" "
+      "DateTime=\"\" CreationDateTime=\"2020-01-01 00:00:00 +0000\" Uid=\"1.2.3\"><Header>"
+      "<Name>Mine</Name><Comment/><Reference/></Header></VoruzoContext>\n";
+  const std::string nearlyTooLong(ZenaraDental::kMaxWxXmlTextBytes - 3, 'n');
+  const struct {
+    const char* what;
+    std::string volume;  // the volume's file name, which gives the analyses' base
+    std::string name;    // the original analysis's name
+    int highest;         // an analysis of this number, or 0
+    const char* taken;   // what stands at the next number: "name/" a folder, "name" an analysis
+    const char* made;    // the copy, or null when none can be made
+  } rows[] = {
+      {"a folder at the next number", "scan.vol", "Plan", 0, "scan_01.xml/", "scan_02.xml"},
+      {"an analysis past the numbered ones", "scan.vol", "Plan", 999999, "scan_1000000.xml",
+       nullptr},
+      {"the copy's name too long", "scan.vol", nearlyTooLong, 0, nullptr, nullptr},
+      // The copy's name fits in the folder, but not the name of the file it is written
+      // through (ReplaceFileContent), which the original's still does.
+      {"the copy's file name too long", std::string(228, 'v') + ".vol", "Plan", 0, nullptr,
+       nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = zdtest::MakeTempDir();
+    const wxFileName volume = Path(folder, row.volume.c_str());
+    Touch(volume);
+    const wxFileName original = MakeContextFileName(volume);
+    ASSERT_TRUE(ContextIO::UpdateContext(original, row.name, "upper jaw", volume));
+    if (row.highest > 0) {
+      wxFileName highest;
+      ASSERT_TRUE(ContextIO::CreateContext(highest, volume, row.highest, "Last", ""));
+    }
+    std::string taken = row.taken ? folder + "/" + row.taken : std::string();
+    if (!taken.empty() && taken.back() == '/')
+      std::filesystem::create_directory(taken);
+    else if (!taken.empty())
+      zdtest::WriteFileBytes(taken, mine);
+    std::set<std::string> expected = listing(folder);
+    if (row.made) expected.insert(row.made);
+    wxFileName created;
+    wxString why;
+    EXPECT_EQ(ContextIO::CreateContextBeside(created, original, volume, &why), row.made != nullptr)
+        << why;
+    EXPECT_EQ(listing(folder), expected) << "a copy other than the one expected";
+    if (!taken.empty() && taken.back() != '/') {
+      EXPECT_EQ(zdtest::ReadFileBytes(taken), mine) << "the analysis there was taken over";
+    }
+    if (!row.made) {
+      EXPECT_FALSE(why.empty());
+      EXPECT_FALSE(created.IsOk());
+      continue;
+    }
+    EXPECT_EQ(created.GetFullName(), row.made);
+    wxString name, comment;
+    wxDateTime when;
+    EXPECT_TRUE(ContextIO::ReadContextInfo(created, name, comment, when, volume));
+    EXPECT_EQ(name, wxString::FromUTF8((row.name + " (copy)").c_str()));
+    EXPECT_EQ(comment, "upper jaw");
+  }
+}
+
 // An analysis without its header gets one at the first opening, and is written then only: the
 // reference could not be placed, so every opening wrote it again.
 TEST_F(ContextFiles, AnAnalysisWithoutAHeaderIsMendedOnceNotAtEveryOpening) {

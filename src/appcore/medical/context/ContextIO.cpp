@@ -5,8 +5,14 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -32,6 +38,9 @@ bool IsPlainUid(const wxString& text) {
   return true;
 }
 
+// The indices of BASE_<index> are below this.
+constexpr int kContextIndexBound = 1000000;
+
 // BASE_<digits> (with trailing blanks) gives its index; anything else -1.
 int IndexOfName(const wxString& base, const wxString& name) {
   if (name == base) return 0;
@@ -42,7 +51,7 @@ int IndexOfName(const wxString& base, const wxString& name) {
   for (wxUniChar c : rest)
     if (c < '0' || c > '9') return -1;
   unsigned long value = 0;
-  return rest.ToCULong(&value) && value < 1000000 ? static_cast<int>(value) : -1;
+  return rest.ToCULong(&value) && value < static_cast<unsigned long>(kContextIndexBound) ? static_cast<int>(value) : -1;
 }
 
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
@@ -136,6 +145,17 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
 
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why) {
+  created.Clear();
+  // Refused before any file is made: the copy's name is longer than the original's.
+  wxString name, comment;
+  wxDateTime when;
+  ReadContextInfo(contextFile, name, comment, when, volumeFile);
+  const wxString copyName = wxString::Format(_("%s (copy)"), name.empty() ? _("Analysis") : name);
+  const wxString refusal = AnalysisTextsRefusal(copyName, comment);
+  if (!refusal.empty()) {
+    if (why) *why = refusal;
+    return false;
+  }
   // BASE_<digits> and BASE share the base; the next index is past every analysis of it there.
   wxString base = contextFile.GetName();
   const int separator = base.Find('_', true);
@@ -146,25 +166,54 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
   {
     wxLogNull quiet;
     if (folder.Open(contextFile.GetPath())) {
-      wxString name;
-      for (bool found = folder.GetFirst(&name, base + "*", wxDIR_FILES); found;
-           found = folder.GetNext(&name))
-        highest = std::max(highest, IndexOfName(base, wxFileName(name).GetName()));
+      wxString listed;
+      for (bool found = folder.GetFirst(&listed, base + "*", wxDIR_FILES); found;
+           found = folder.GetNext(&listed))
+        highest = std::max(highest, IndexOfName(base, wxFileName(listed).GetName()));
     }
   }
-  created = wxFileName(contextFile.GetPath(), wxString::Format("%s_%02d", base, highest + 1),
-                       contextFile.GetExt());
-  wxString name, comment;
-  wxDateTime when;
-  ReadContextInfo(contextFile, name, comment, when, volumeFile);
+  // The name is taken by making the file, exclusively: windows of other programs saving beside
+  // the same analysis at the same moment find it taken and go on to the next number, and a file
+  // already there (one the listing does not number) is never taken over.
+  wxFileName reserved;
+  struct stat made {};
+  for (int index = highest + 1;; ++index) {
+    if (index >= kContextIndexBound) {
+      if (why) *why = _("every number of an analysis of this volume is taken");
+      return false;
+    }
+    reserved = wxFileName(contextFile.GetPath(), wxString::Format("%s_%02d", base, index),
+                          contextFile.GetExt());
+    const int descriptor = ::open(reserved.GetFullPath().utf8_string().c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      ::fstat(descriptor, &made);
+      ::close(descriptor);
+      break;
+    }
+    if (errno == EEXIST) continue;
+    if (why) *why = wxString::FromUTF8(std::strerror(errno));
+    return false;
+  }
+  // Filled in memory and written over the empty file at once: nothing but the whole copy is
+  // left under the name.
   VoruzoContext context;
-  const bool loaded = context.Load(created, volumeFile);
-  context.SetName(wxString::Format(_("%s (copy)"), name.empty() ? _("Analysis") : name));
+  context.New(reserved, volumeFile);
+  context.SetName(copyName);
   if (!comment.empty()) context.SetComment(comment);
   wxString failure;
-  const bool saved = loaded && context.Save(&failure);
-  if (why) *why = loaded ? failure : context.GetRefusal();
-  return saved;
+  if (!context.Save(&failure)) {
+    // Still the empty file made above (nobody else takes a name made exclusively): removed.
+    struct stat now {};
+    const std::string path = reserved.GetFullPath().utf8_string();
+    if (::lstat(path.c_str(), &now) == 0 && now.st_ino == made.st_ino &&
+        now.st_dev == made.st_dev && now.st_size == 0)
+      ::unlink(path.c_str());
+    if (why) *why = failure;
+    return false;
+  }
+  created = reserved;
+  return true;
 }
 
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,

@@ -21,8 +21,11 @@ wxString AnalysisTextsRefusal(const wxString& name, const wxString& comment);
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
                    const wxString& name, const wxString& comment, wxString* why = nullptr);
 // A new analysis in the folder of `contextFile`, numbered after the analyses of its base name
-// there (BASE_<next index>), with `contextFile`'s comment and its name followed by " (copy)",
-// for the volume `volumeFile`. False, with the reason in `why` when given, when it cannot be made.
+// there (BASE_<next index>, or the first number after it that no file holds: the name is taken
+// by making the file exclusively, so that saves beside the same analysis at the same moment each
+// get their own), with `contextFile`'s comment and its name followed by " (copy)", for the
+// volume `volumeFile`. False, nothing made and the reason in `why` when given, when it cannot
+// be made.
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why = nullptr);
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,

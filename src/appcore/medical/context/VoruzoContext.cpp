@@ -183,12 +183,24 @@ wxXmlNode* VoruzoContext::CreateHeaderNode() {
   return header;
 }
 
+std::unique_ptr<wxXmlDocument> VoruzoContext::NewDocument() {
+  auto document = std::make_unique<wxXmlDocument>();
+  document->SetVersion("1.0");
+  document->SetFileEncoding("UTF-8");
+  document->SetRoot(CreateRootNode());
+  return document;
+}
+
 bool VoruzoContext::CreateNewFile(const wxFileName& path) {
-  wxXmlDocument document;
-  document.SetVersion("1.0");
-  document.SetFileEncoding("UTF-8");
-  document.SetRoot(CreateRootNode());
-  return ZenaraDental::SaveWxXmlFile(document, path.GetFullPath());
+  return ZenaraDental::SaveWxXmlFile(*NewDocument(), path.GetFullPath());
+}
+
+void VoruzoContext::New(const wxFileName& contextFile, const wxFileName& volumeFile) {
+  m_contextFile = contextFile;
+  m_refusal.clear();
+  m_document = NewDocument();
+  m_root = m_document->GetRoot();
+  FillHeader(contextFile, volumeFile);
 }
 
 bool VoruzoContext::Write(wxString* why) const {
@@ -212,6 +224,44 @@ wxString VoruzoContext::HeaderTextRefusal(const wxString& text) {
     return wxString::Format(_("it is longer than %d KB once written, the most an analysis keeps"),
                             static_cast<int>(ZenaraDental::kMaxWxXmlTextBytes >> 10));
   return wxString();
+}
+
+bool VoruzoContext::FillHeader(const wxFileName& contextFile, const wxFileName& volumeFile) {
+  bool repaired = false;
+  // A file without its header (another version's, or mended by hand) gets one once: without it
+  // nothing of the header could be placed, and the file was written again at every open.
+  if (!FindChild(m_root, "Header")) {
+    if (m_root->GetChildren())
+      m_root->InsertChild(CreateHeaderNode(), m_root->GetChildren());
+    else
+      m_root->AddChild(CreateHeaderNode());
+    repaired = true;
+  }
+  wxString name;
+  if (GetName(name) && name.empty()) {
+    SetName(_("Analysis"));
+    repaired = true;
+  }
+  if (m_root->GetAttribute("Uid", wxString()).empty()) {
+    wxString uid;
+    GetUid(uid);
+    repaired = true;
+  }
+  wxString reference;
+  GetHeaderText("Reference", reference);
+  if (reference.empty() && volumeFile.FileExists()) {
+    const wxString found = GetReferenceFromDicom(volumeFile);
+    if (!found.empty() || !FindChild(FindChild(m_root, "Header"), "Reference")) {
+      SetReference(found);
+      repaired = true;
+    }
+  }
+  wxDateTime created;
+  if (!GetCreationDateTime(created)) {
+    SetCreationDateTime(FileCreationUtcText(contextFile));
+    repaired = true;
+  }
+  return repaired;
 }
 
 bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volumeFile) {
@@ -250,39 +300,7 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
   // The file is written back only when something in it changed: opening an analysis leaves its
   // file (and its date) alone.
   bool repaired = CheckOldContext();
-  // A file without its header (another version's, or mended by hand) gets one once: without it
-  // nothing of the header could be placed, and the file was written again at every open.
-  if (!FindChild(m_root, "Header")) {
-    if (m_root->GetChildren())
-      m_root->InsertChild(CreateHeaderNode(), m_root->GetChildren());
-    else
-      m_root->AddChild(CreateHeaderNode());
-    repaired = true;
-  }
-  wxString name;
-  if (GetName(name) && name.empty()) {
-    SetName(_("Analysis"));
-    repaired = true;
-  }
-  if (m_root->GetAttribute("Uid", wxString()).empty()) {
-    wxString uid;
-    GetUid(uid);
-    repaired = true;
-  }
-  wxString reference;
-  GetHeaderText("Reference", reference);
-  if (reference.empty() && volumeFile.FileExists()) {
-    const wxString found = GetReferenceFromDicom(volumeFile);
-    if (!found.empty() || !FindChild(FindChild(m_root, "Header"), "Reference")) {
-      SetReference(found);
-      repaired = true;
-    }
-  }
-  wxDateTime created;
-  if (!GetCreationDateTime(created)) {
-    SetCreationDateTime(FileCreationUtcText(contextFile));
-    repaired = true;
-  }
+  if (FillHeader(contextFile, volumeFile)) repaired = true;
   if (repaired) Save();
   return true;
 }

@@ -47,6 +47,9 @@ class VoruzoContext {
   // root element) and for one past what the program reads or shows (kMaxAnalysisObjects), which
   // are left untouched (GetRefusal says why).
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
+  // A new analysis for `contextFile`, in memory only: its header filled as the first Load of a
+  // missing file fills it. Nothing is written until Save.
+  void New(const wxFileName& contextFile, const wxFileName& volumeFile);
   // Why the last Load refused the file, in words for the user; empty after a Load that read it.
   const wxString& GetRefusal() const { return m_refusal; }
   // Refreshes "DateTime" and "Version" and writes the file; false, the file as it was and the
@@ -104,6 +107,10 @@ class VoruzoContext {
 
  private:
   bool CreateNewFile(const wxFileName& path);
+  std::unique_ptr<wxXmlDocument> NewDocument();
+  // Gives the header what it lacks (its place, the name "Analysis", the "Uid", the volume's
+  // reference, the creation date); true when something changed.
+  bool FillHeader(const wxFileName& contextFile, const wxFileName& volumeFile);
   wxXmlNode* CreateRootNode();
   static wxXmlNode* CreateHeaderNode();
   static wxString StoredHeaderText(const wxString& text);
