@@ -107,3 +107,12 @@ class ScopedMachineConfig {
   do {                                                                         \
     if (!guitest::HaveDisplay()) ZD_WITHOUT_DISPLAY("no X display (run under xvfb-run)"); \
   } while (0)
+
+// The tests of a suite the test command runs under a window manager (openbox on the test's own
+// display) skip without one, saying so.
+#define ZD_REQUIRE_WINDOW_MANAGER()                                                \
+  do {                                                                             \
+    ZD_REQUIRE_DISPLAY();                                                          \
+    if (!guitest::HaveWindowManager())                                             \
+      ZD_WITHOUT_DISPLAY("no window manager on the display (the test command gives this suite one)"); \
+  } while (0)

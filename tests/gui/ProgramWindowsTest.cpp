@@ -61,9 +61,7 @@ std::string SettingOf(const std::string& file, const std::string& group, const s
 class ProgramWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    ZD_REQUIRE_DISPLAY();
-    if (!guitest::HaveWindowManager())
-      ZD_WITHOUT_DISPLAY("no window manager on the display (the test command gives this suite one)");
+    ZD_REQUIRE_WINDOW_MANAGER();
     m_root = zdtest::MakeTempDir();
     for (const char* folder : {"config/ZEDIDU", "data", "cache", "runtime", "home"})
       fs::create_directories(m_root + "/" + folder);

@@ -22,9 +22,7 @@ namespace {
 class TextFitWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ZD_REQUIRE_DISPLAY();
-    if (!guitest::HaveWindowManager())
-      ZD_WITHOUT_DISPLAY("no window manager on the display (the test command gives this suite one)");
+    ZD_REQUIRE_WINDOW_MANAGER();
     guitest::StartProgramServices();
   }
   void TearDown() override { guitest::Pump(); }

@@ -34,7 +34,13 @@ int ShowMessageBox(const wxString& text, const wxString& caption, long style) {
   }
   if (hook) return hook(text, caption, style);
   wxLogWarning("%s: %s", caption, text);
-  return (style & wxYES_NO) ? wxNO : wxOK;
+  return ClosedBoxAnswer(style);
+}
+
+int ClosedBoxAnswer(long style) {
+  if (style & wxCANCEL) return wxCANCEL;
+  if (style & wxYES_NO) return wxNO;
+  return wxOK;
 }
 
 }  // namespace ZenaraDental

@@ -16,4 +16,10 @@ using MessageBoxHook = std::function<int(const wxString&, const wxString&, long)
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 int ShowMessageBox(const wxString& text, const wxString& caption, long style);
 
+// What a box of `style` answers when it is left without a choice (Escape, the title bar's close,
+// no box shown at all): Cancel where it has one, else No where it asks Yes or No, else OK. Never
+// Yes: a question that would lose work ("This will delete previous panoramic line") is never
+// taken as accepted.
+int ClosedBoxAnswer(long style);
+
 }  // namespace ZenaraDental

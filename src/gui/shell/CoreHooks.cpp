@@ -53,13 +53,13 @@ int ShowBox(const wxString& text, const wxString& caption, long style) {
   if (IsNonInteractive()) {
     std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(caption.utf8_str()),
                  static_cast<const char*>(text.utf8_str()));
-    return (style & wxYES_NO) ? wxNO : wxOK;
+    return ZenaraDental::ClosedBoxAnswer(style);
   }
   if (!wxThread::IsMain()) {
     // Another thread never blocks on a window: the text goes to the log and the caller gets
     // the answer a closed box gives.
     wxLogWarning("%s: %s", caption, text);
-    return (style & wxYES_NO) ? wxNO : wxOK;
+    return ZenaraDental::ClosedBoxAnswer(style);
   }
   // Over the window the user works in: a box raised during a step of the start dialog comes over
   // that dialog, not merely over the main window under it.

@@ -1,7 +1,8 @@
 // The program's modal message box: the toolkit's message dialog, at least as wide as its caption
-// needs in the window manager's title bar. The desktop's own box is as narrow as its text, and a
-// short text ("Creation fails") left its caption cut to a few letters beside the title bar's icon
-// and buttons.
+// needs in the window manager's title bar, with its text wrapped as the desktop's own box wraps
+// it, and Escape or the title bar's close answering the box's safe answer. The desktop's own box
+// is as narrow as its text, and a short text ("Creation fails") left its caption cut to a few
+// letters beside the title bar's icon and buttons.
 #pragma once
 
 #include <wx/msgdlg.h>

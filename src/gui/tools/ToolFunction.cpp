@@ -383,7 +383,10 @@ bool ToolFunction::ConfirmArchReplacement() {
   if (!HasArchLine()) return false;
   const wxString message = wxString::Format("%s\n%s", _("This will delete previous panoramic line."),
                                             _("Do you want to continue?"));
-  if (ZenaraDental::ShowMessageBox(message, _("Message"), wxYES_NO | wxCENTRE) == wxNO) {
+  // Only an explicit Yes deletes the line: a box closed with Escape or the title bar's close
+  // keeps it, as No does. Taking every answer but No as Yes lost a hand-drawn arch (and the
+  // panoramic and cross-sections over it) to a closed question.
+  if (ZenaraDental::ShowMessageBox(message, _("Message"), wxYES_NO | wxCENTRE) != wxYES) {
     SetMouseMode(kModeSelection, true);
     return true;
   }
