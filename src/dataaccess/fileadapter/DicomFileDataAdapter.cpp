@@ -121,7 +121,7 @@ bool DicomFileDataAdapter::HoldLoaded(bool hold) {
 }
 
 bool DicomFileDataAdapter::BeginRead() {
-  return m_held || LoadFile();
+  return (m_held && IsLoaded()) || LoadFile();
 }
 
 bool DicomFileDataAdapter::EndRead() {

@@ -131,12 +131,15 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   // loaded instead of loading it and releasing it each time, so that the frames of a file are
   // read without parsing the whole file again for each of them (its per-frame groups made that
   // cost grow with the square of the frames). False when the file does not load: nothing is
-  // held then. Other calls that release the file (CloseFile, OpenFile) must not come between.
+  // held then. A CloseFile between (a read of its own) releases the file; the next read that
+  // begins loads it again and holds it on.
   bool HoldLoaded(bool hold);
   // The file loaded for one read (LoadFile) unless it is held loaded; EndRead releases it after
   // the read unless it is held.
   bool BeginRead();
   bool EndRead();
+  // Whether a file is loaded now; adapters that cannot tell say no, and each read loads again.
+  virtual bool IsLoaded() const { return false; }
 
   // Frame `frameIndex` of the image (option SelectedFrame) or the icon (IconOrSelectedFrame,
   // frame 0), read and decoded into the row's frames; any other option is refused.

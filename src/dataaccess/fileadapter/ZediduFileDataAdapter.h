@@ -54,7 +54,7 @@ class ZediduFileDataAdapter : public DicomFileDataAdapter {
   DicomDataElement* FirstElement() override;
   DicomDataElement* NextElement() override;
 
-  bool IsLoaded() const { return m_root != nullptr; }
+  bool IsLoaded() const override { return m_root != nullptr; }
 
  private:
   // A new element for the attribute in `dataSet`, keeping the dictionary's VR; null for an

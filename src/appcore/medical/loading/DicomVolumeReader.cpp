@@ -547,11 +547,11 @@ std::string SurplusPixelDataNote(DicomFileDataAdapter& file, const ImageDataRow&
   const int samples = pixel.samplesPerPixel.IsUnset() ? 1 : pixel.samplesPerPixel.GetValue();
   const int64_t frameBytes = static_cast<int64_t>(pixel.rows.GetValue()) *
                              pixel.columns.GetValue() * samples * (pixel.bitsAllocated.GetValue() / 8);
-  if (frameBytes <= 0 || frames <= 0 || !file.LoadFile()) return std::string();
+  if (frameBytes <= 0 || frames <= 0 || !file.BeginRead()) return std::string();
   std::unique_ptr<DicomCodecModule::DicomDataElement> data(
       file.FindElement(DicomCodecModule::ModuleAttribute::PixelData, nullptr, 0));
   const uint32_t length = data ? data->GetValueLength() : 0;
-  file.CloseFile();
+  file.EndRead();
   constexpr uint32_t kUndefinedLength = 0xFFFFFFFFu;
   const int64_t held = frameBytes * frames;
   // An odd length is padded to an even one.
