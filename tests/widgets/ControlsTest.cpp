@@ -24,6 +24,7 @@
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace ZediduGUIFramework;
@@ -434,6 +435,105 @@ TEST_F(ControlsTest, StaticTextShortensWithEllipsis)
     EXPECT_NEAR(20, corner.Green(), 3);
 }
 
+namespace {
+// The shortening as it was first written: one trailing character off at a time, the whole
+// prefix measured again each time, until it fits with "..." after it.
+wxString ShortenedOneAtATime(const wxWindow& window, const wxString& text, int room)
+{
+    if (text.empty() || room <= 0 || window.GetTextExtent(text).x <= room)
+        return text;
+    wxString result = text;
+    while (!result.empty()) {
+        result.RemoveLast();
+        if (window.GetTextExtent(result + "...").x <= room)
+            break;
+    }
+    return result + "...";
+}
+
+// A label that counts what it measures.
+class CountingStaticText : public Basics::StaticText
+{
+public:
+    mutable int measures = 0;
+    mutable size_t characters = 0;
+
+protected:
+    void DoGetTextExtent(const wxString& string, int* x, int* y, int* descent,
+                         int* externalLeading, const wxFont* font) const override
+    {
+        ++measures;
+        characters += string.length();
+        Basics::StaticText::DoGetTextExtent(string, x, y, descent, externalLeading, font);
+    }
+};
+}  // namespace
+
+// Every width from nothing to more than the label, for labels of narrow and wide letters,
+// spaces, accents and other scripts: the shown text is the one the one-at-a-time search gives.
+TEST_F(ControlsTest, StaticTextShortensAsTheOneAtATimeSearchDoes)
+{
+    const wxString labels[] = {
+        "W",
+        "ill",
+        "Patient name and study description",
+        wxString::FromUTF8("Müller-Lüdenscheidt^Zoë Ångström"),
+        "WWWWWWWWWWiiiiiiiiii..........MMMMMMMMMM",
+        wxString::FromUTF8("山田^太郎 — Ελένη Παπαδοπούλου"),
+        wxString(wxT('x'), 150) + " " + wxString(wxT('W'), 80),
+    };
+    auto* text = new Basics::StaticText(panel, wxID_ANY, "", wxPoint(0, 10), wxSize(10, 20));
+    for (const wxString& label : labels) {
+        text->SetLabel(label);
+        const int full = text->GetTextExtent(label).x;
+        std::vector<int> widths = {1, 2, text->GetTextExtent("...").x - 1,
+                                   text->GetTextExtent("...").x, full - 1, full, full + 1};
+        for (int w = 3; w < full; w += std::max(7, full / 40))
+            widths.push_back(w);
+        for (int w : widths) {
+            if (w <= 0)
+                continue;
+            text->SetSize(wxSize(w, 20));
+            ASSERT_EQ(w, text->GetClientSize().x);
+            EXPECT_EQ(ShortenedOneAtATime(*text, label, w), text->GetLabel())
+                << label << " in " << w << " pixels";
+        }
+    }
+}
+
+// A label of thousands of characters is shortened in a few measures of short prefixes at each
+// new width, never of the whole label (it took as many measures as it had characters, each of a
+// prefix about as long as the label: a size event of a 10,000-character name kept the window
+// for seconds).
+TEST_F(ControlsTest, StaticTextShortensAVeryLongLabelInAFewShortMeasures)
+{
+    wxString label;
+    while (label.length() < 3000)
+        label += "ABRAHAMSEN-WILLIAMSON^JOHANNA ";
+    label.Truncate(3000);
+    auto* text = new CountingStaticText;
+    ASSERT_TRUE(text->Create(panel, wxID_ANY, "", wxPoint(0, 10), wxSize(200, 20)));
+    text->SetLabel(label);
+    for (int width : {200, 120, 380, 7}) {
+        text->measures = 0;
+        text->characters = 0;
+        text->SetSize(wxSize(width, 20));
+        const wxString shown = text->GetLabel();
+        SCOPED_TRACE(width);
+        EXPECT_LE(text->measures, 20);
+        EXPECT_LE(text->characters, 2000u);
+        ASSERT_TRUE(shown.EndsWith("..."));
+        const wxString prefix = shown.Left(shown.length() - 3);
+        EXPECT_TRUE(label.StartsWith(prefix));
+        if (!prefix.empty()) {
+            EXPECT_LE(text->GetTextExtent(shown).x, width);
+        }
+        EXPECT_GT(text->GetTextExtent(label.Left(prefix.length() + 1) + "...").x, width);
+    }
+    ASSERT_NE(nullptr, text->GetToolTip());
+    EXPECT_EQ(label, text->GetToolTip()->GetTip());
+}
+
 TEST_F(ControlsTest, SliderGeometryKeysAndDrag)
 {
     auto* slider = new Basics::Slider(panel, 0);
@@ -511,17 +611,38 @@ TEST_F(ControlsTest, StatusBarKeepsItsTexts)
     EXPECT_EQ("Ready", bar->GetStatusText(0));
     frame->SetStatusText("Loading", 1);
     EXPECT_EQ("Loading", bar->GetStatusText(1));
+    const auto render = [bar] {
+        wxBitmap picture(bar->GetClientSize().x, bar->GetClientSize().y);
+        wxMemoryDC dc(picture);
+        bar->Render(dc);
+        dc.SelectObject(wxNullBitmap);
+        return picture;
+    };
+    const wxImage without = render().ConvertToImage();
     bar->SetStatusText("beyond", 7);
     EXPECT_EQ("beyond", bar->GetStatusText(7));
 
-    wxBitmap picture(bar->GetClientSize().x, bar->GetClientSize().y);
-    {
-        wxMemoryDC dc(picture);
-        bar->Render(dc);
-    }
+    const wxBitmap picture = render();
     const wxBitmap strip = wxArtProvider::GetBitmap("wxART_STATUSBAR", wxART_OTHER);
     const int lastRow = std::min(picture.GetHeight(), strip.GetHeight()) - 1;
     EXPECT_EQ(PixelAt(strip, 0, lastRow), PixelAt(picture, picture.GetWidth() - 2, lastRow));
+    // A field past the bar's count has its text drawn at the bar's top left, from (3, 0).
+    wxMemoryDC measure;
+    measure.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    const wxSize extent = measure.GetTextExtent("beyond");
+    const wxImage with = picture.ConvertToImage();
+    int changed = 0, outside = 0;
+    for (int y = 0; y < with.GetHeight(); ++y)
+        for (int x = 0; x < with.GetWidth(); ++x) {
+            if (with.GetRed(x, y) == without.GetRed(x, y) &&
+                with.GetGreen(x, y) == without.GetGreen(x, y) &&
+                with.GetBlue(x, y) == without.GetBlue(x, y))
+                continue;
+            ++changed;
+            outside += x < 2 || x >= 3 + extent.x + 1 || y >= extent.y + 1;
+        }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(outside, 0);
 }
 
 // A text longer than its field stays inside it, cut with an ellipsis, and reads whole in the

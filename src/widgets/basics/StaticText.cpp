@@ -5,6 +5,8 @@
 #include <wx/dcclient.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
+
 namespace ZediduGUIFramework {
 namespace Basics {
 
@@ -48,16 +50,36 @@ wxString StaticText::EllipsizeText(const wxString& text, int* width, int* height
     wxString result = text;
     const int cw = GetClientSize().x;
     if (!text.empty() && cw > 0) {
-        GetTextExtent(result, width, height);
-        if (cw < *width) {
-            // Remove one trailing character at a time until prefix + "..." fits.
-            while (!result.empty()) {
-                result.RemoveLast();
-                GetTextExtent(result + "...", width, height);
-                if (*width <= cw)
-                    break;
+        // The shortened text is the longest prefix that fits with "..." after it. A prefix is
+        // never narrower than a shorter one, so the prefixes that fit are those up to a length,
+        // and that length is found by halving a range of lengths rather than by taking off one
+        // character at a time: a label of thousands of characters (a patient name) took as
+        // many measures of itself at every size event and froze the window. The range is first
+        // bounded by doubling a prefix until it alone is wider than the client, so the measured
+        // texts stay about as long as what the width shows, whatever the label's length.
+        const size_t length = text.length();
+        size_t tooWide = 0;  // a prefix length known not to fit, or 0 while none is known
+        for (size_t probe = kFirstProbe;; probe *= 2) {
+            const size_t count = std::min(probe, length);
+            GetTextExtent(text.Left(count), width, height);
+            if (*width > cw) {
+                tooWide = count;
+                break;
             }
-            result += "...";
+            if (count == length)
+                break;
+        }
+        if (tooWide > 0) {
+            // Lengths below `fits` + 1 hold the answer; 0 stands for no prefix at all, which
+            // leaves "..." alone (also when that is wider than the client).
+            size_t fits = 0;
+            size_t above = tooWide;  // the smallest length known not to fit with "..."
+            while (above - fits > 1) {
+                const size_t middle = fits + (above - fits) / 2;
+                GetTextExtent(text.Left(middle) + "...", width, height);
+                (*width <= cw ? fits : above) = middle;
+            }
+            result = text.Left(fits) + "...";
         }
     }
     GetTextExtent(result, width, height);

@@ -41,6 +41,10 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // The length of the first prefix measured when shortening: most labels are shorter and
+    // are measured once whole.
+    static constexpr size_t kFirstProbe = 64;
+
     wxString m_fullLabel;
     wxString m_displayed;
 

@@ -167,8 +167,13 @@ void StatusBar::Render(wxDC& dc)
             continue;
         wxRect rect;
         if (field.first < 0 || field.first >= static_cast<int>(GetFieldsCount()) ||
-            !GetFieldRect(field.first, rect))
+            !GetFieldRect(field.first, rect)) {
+            // A field the bar does not have (set before its fields, or past their count) has
+            // no room to keep the text in: it is drawn whole where an empty field would start,
+            // at the bar's top left, as it always was.
+            dc.DrawText(field.second, 3, 0);
             continue;
+        }
         // Kept inside its field: a text drawn beyond it ran under the buttons beside it, and its
         // part out there stayed on screen after the field was repainted with a shorter one.
         wxDCClipper clip(dc, rect);
