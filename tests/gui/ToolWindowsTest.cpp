@@ -452,8 +452,44 @@ Voruzo::PatientDialog* ToolsOpenToReformatStep(std::unique_ptr<Voruzo::PatientDi
   EXPECT_TRUE(panel && panel->IsShownOnScreen());
   if (!panel) return nullptr;
   EXPECT_EQ(panel->GetVoxelSizeList()->GetCount(), 2u);  // 957µm and 1mm
-  EXPECT_EQ(panel->GetVoxelSizeList()->GetString(0), wxString::FromUTF8("957µm"));
+  VoruzoParamUnits units;
+  if (units.Load(wxString()) && units.GetUnit() == 0)
+    EXPECT_EQ(panel->GetVoxelSizeList()->GetString(0), wxString::FromUTF8("957µm"));
   return dialog;
+}
+
+// With inches chosen the step speaks one unit system: its views' slab thicknesses (mils below an
+// inch, then inches) and its voxel sizes (mils) (the list stayed in micrometres beside views in
+// mils).
+TEST_F(ToolWindowsFixture, TheReformatStepGivesItsVoxelSizesInTheUnitOfItsViews) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ToolsReformatOn reformatOn;
+  struct MillimetresAfter {
+    ~MillimetresAfter() { guitest::SaveLengthUnit(0); }
+  } millimetresAfter;
+  guitest::SaveLengthUnit(2);
+  Voruzo::PatientDialog* dialog = ToolsOpenToReformatStep(m_dialog, m_frame, demo);
+  ASSERT_NE(dialog, nullptr);
+  auto* panel = dialog->GetReformatPanel();
+  const wxArrayString sizes = panel->GetVoxelSizeList()->GetStrings();
+  // 0.957 mm and 1 mm: 37.68 and 39.37 mil.
+  EXPECT_EQ(sizes, wxArrayString(2, std::array<wxString, 2>{"37.7 mil", "39.4 mil"}.data()));
+  VoruzoCanvas3D* canvas = panel->GetView()->GetCanvas();
+  size_t thicknesses = 0;
+  for (int kind : {kViewKindOrient1, kViewKindOrient2, kViewKindOrient3}) {
+    VoruzoViewContainer* container = GuiTestAccess::Container(*canvas, kind);
+    ASSERT_NE(container, nullptr) << kind;
+    ASSERT_NE(container->GetSlabList(), nullptr) << kind;
+    for (const wxString& entry : container->GetSlabList()->GetStrings()) {
+      EXPECT_TRUE(entry.EndsWith(" mil") || entry.EndsWith(" in")) << kind << ": " << entry;
+      ++thicknesses;
+    }
+  }
+  EXPECT_GT(thicknesses, 0u);
+  guitest::Click(dialog->FindWindow(wxID_CANCEL));
+  guitest::Pump();
+  m_dialog.reset();
 }
 
 // A name typed with a slash is cleaned; Reset empties it; Skip opens the volume as loaded.

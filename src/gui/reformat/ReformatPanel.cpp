@@ -6,6 +6,8 @@
 #include <wx/textctrl.h>
 
 #include "appcore/params/ValueParams.h"
+#include "appcore/params/VoruzoParamUnits.h"
+#include "appcore/text/Units.h"
 #include "appcore/tools/reformat/ReformatManager.h"
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/views/Canvas3D.h"
@@ -146,12 +148,20 @@ bool ReformatPanel::Init(const ZenaraDental::VoruzoParamMedicalObject& object) {
   return ok;
 }
 
-wxString ReformatPanel::FormatVoxelSize(double size) {
+wxString ReformatPanel::FormatVoxelSize(double size, int unit) {
+  // With an inch unit chosen the step's views give their lengths in mils, and so does the list
+  // (micrometres beside them read as two unit systems in one step). One decimal is kept: in
+  // whole mils 0.08 mm and 0.1 mm would both read 3 mil.
+  if (unit == 1 || unit == 2)
+    return wxString::Format("%.1f mil", ZenaraDental::MillimetresToUnit(1, size));
   if (size < 1.0) return wxString::Format("%d", static_cast<int>(size * 1000.0)) + wxString::FromUTF8("µm");
   return wxString::FromCDouble(size) + "mm";
 }
 
 void ReformatPanel::FillVoxelSizes() {
+  ZenaraDental::VoruzoParamUnits units;
+  if (!units.Load(wxString())) units.SetDefaults();
+  m_unit = units.GetUnit();
   m_voxelSizes->Clear();
   const std::vector<double> choices = m_manager->GetVoxelSizeChoices();
   if (choices.empty()) {
@@ -161,7 +171,7 @@ void ReformatPanel::FillVoxelSizes() {
     return;
   }
   for (double size : choices) {
-    const int index = m_voxelSizes->Append(FormatVoxelSize(size));
+    const int index = m_voxelSizes->Append(FormatVoxelSize(size, m_unit));
     m_voxelSizes->SetClientObject(index, new VoxelSizeData(size));
   }
   m_voxelSizes->Enable();
@@ -169,7 +179,7 @@ void ReformatPanel::FillVoxelSizes() {
 
 void ReformatPanel::UpdateView() {
   m_crop->SetValue(m_manager->IsCropShown());
-  const wxString shown = FormatVoxelSize(m_manager->GetVoxelSize());
+  const wxString shown = FormatVoxelSize(m_manager->GetVoxelSize(), m_unit);
   const int index = m_voxelSizes->FindString(shown, true);
   if (m_voxelSizes->GetCount() > 0) m_voxelSizes->SetSelection(index == wxNOT_FOUND ? 0 : index);
   m_name->ChangeValue(m_manager->GetVolumeName());

@@ -60,8 +60,10 @@ class ReformatPanel : public wxPanel, public IReformatView {
   void RecreateView();
   void UpdateView() override;
 
-  // The voxel-size list's text of a size: micrometres below 1 mm ("76µm"), else "1mm".
-  static wxString FormatVoxelSize(double size);
+  // The voxel-size list's text of a size in a length unit (0 millimetre, 1 mil, 2 inch):
+  // micrometres below 1 mm ("76µm"), else "1mm"; mils with one decimal in both inch units
+  // ("3.0 mil").
+  static wxString FormatVoxelSize(double size, int unit);
 
   ReformatManager* GetManager() const { return m_manager.get(); }
   wxTextCtrl* GetNameField() const { return m_name; }
@@ -93,6 +95,8 @@ class ReformatPanel : public wxPanel, public IReformatView {
   wxTextCtrl* m_name = nullptr;
   ZediduGUIFramework::Basics::StaticText* m_message = nullptr;
   bool m_filtering = false;
+  // The length unit of the settings when the list was filled.
+  int m_unit = 0;
 
   wxDECLARE_DYNAMIC_CLASS(ReformatPanel);
 };
