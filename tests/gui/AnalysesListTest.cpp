@@ -3,7 +3,9 @@
 // with what the selection and the buttons do then.
 #include <gtest/gtest.h>
 
+#include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
@@ -142,6 +144,61 @@ TEST_F(AnalysesList, TheInformationWarningShowsBehindItsSign) {
   dialog->SetState(PatientDialog::Analyses);
   EXPECT_FALSE(text->IsShown());
   EXPECT_EQ(sign(), nullptr);
+}
+
+// The volume's information reads whole in every step that shows it: a voxel size of three
+// lengths in micrometres was cut to "488µmx488µmx5…" at the value's width. A value longer than
+// any sensible one (a doctor's name of 300 characters) still ends in "..." and keeps the box on
+// the screen.
+TEST_F(AnalysesList, TheVolumesInformationReadsWholeWithinTheScreen) {
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  MedicalObjectInfo info;
+  info.texts[MedicalObjectInfo::kPatient] = "Doe^John";
+  info.texts[MedicalObjectInfo::kPhysician] = "Dr. Marguerite Oppenheimer-Lindqvist";
+  info.texts[MedicalObjectInfo::kIdentifier] = "1.2.826.0.1.3680043.8.498.104";
+  info.texts[MedicalObjectInfo::kStudyDate] = "Fri Feb  6 09:28:14 2026";
+  info.texts[MedicalObjectInfo::kDose] = wxString::FromUTF8("1234.56mGy.cm²");
+  info.texts[MedicalObjectInfo::kExposure] = "120KV 112mA 1.28s";
+  const wxString voxels[] = {wxString::FromUTF8("488µmx488µmx500µm"), "1000milx1000milx500mil",
+                             "25.4mmx25.4mmx12.7mm"};
+  const auto valueShowing = [this](const wxString& text) -> wxWindow* {
+    for (wxWindow* child : dialog->GetChildren())
+      if (dynamic_cast<wxStaticText*>(child) && child->GetLabel() == text && child->IsShown())
+        return child;
+    return nullptr;
+  };
+  const wxRect screen = wxDisplay(dialog).GetClientArea();
+  for (const wxString& voxel : voxels) {
+    SCOPED_TRACE(voxel);
+    info.texts[MedicalObjectInfo::kVoxelSize] = voxel;
+    GuiTestAccess::SetPatientInformation(*dialog, info);
+    for (int state : {PatientDialog::Analyses, PatientDialog::EditAnalysis}) {
+      dialog->SetState(PatientDialog::FileChoice);
+      dialog->SetState(state);
+      guitest::Pump();
+      const wxRect area(wxPoint(0, 0), dialog->GetClientSize());
+      for (int slot : {MedicalObjectInfo::kPhysician, MedicalObjectInfo::kIdentifier,
+                       MedicalObjectInfo::kStudyDate, MedicalObjectInfo::kDose,
+                       MedicalObjectInfo::kExposure, MedicalObjectInfo::kVoxelSize}) {
+        const wxString text(info.texts[slot]);
+        wxWindow* value = valueShowing(text);
+        ASSERT_NE(value, nullptr) << text;
+        EXPECT_GE(value->GetSize().x, value->GetTextExtent(text).x) << text << " in state " << state;
+        EXPECT_TRUE(area.Contains(value->GetRect())) << text << " in state " << state;
+      }
+      EXPECT_TRUE(screen.Contains(dialog->GetScreenRect()));
+    }
+  }
+
+  info.texts[MedicalObjectInfo::kPhysician] = wxString('W', 300);
+  GuiTestAccess::SetPatientInformation(*dialog, info);
+  dialog->SetState(PatientDialog::FileChoice);
+  dialog->SetState(PatientDialog::Analyses);
+  guitest::Pump();
+  EXPECT_TRUE(screen.Contains(dialog->GetScreenRect()));
+  wxWindow* voxel = valueShowing(info.texts[MedicalObjectInfo::kVoxelSize]);
+  ASSERT_NE(voxel, nullptr);
+  EXPECT_TRUE(wxRect(wxPoint(0, 0), dialog->GetClientSize()).Contains(voxel->GetRect()));
 }
 
 TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {

@@ -23,7 +23,9 @@
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VolumeInformation.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamMeasure.h"
@@ -348,6 +350,59 @@ TEST_F(FunctionPanel, ThousandsOfObjectsHaveRowsOnlyInViewThatActOnTheirOwnObjec
   EXPECT_EQ(panel->FindObjectIndex(3000, 257), -1);
   EXPECT_EQ(panel->FindObjectIndex(2999, 257), 2998);
   EXPECT_LE(list->GetRowWindowCount(), view / list->GetRowPitch() + 2);
+}
+
+// A measure's value reads whole in its row at the width the main window gives its tools column,
+// with its unit, also beside the list's scroll bar: a three-digit length lost its unit there.
+TEST_F(FunctionPanel, AMeasuresValueReadsWholeInItsRow) {
+  VoruzoMedicalObject3D* object = GetOrCreateMedicalObject("/tmp/tool-panels-volume");
+  ASSERT_NE(object, nullptr);
+  VolumeInformation information;
+  information.voxelSizeValid = true;
+  information.voxelSize[0] = information.voxelSize[1] = information.voxelSize[2] = 0.3;
+  object->CopyInformation(information);
+  MakePanel();
+  panel->SetMouseMode(Voruzo::kModeMultiMeasure, true);
+  // The tools column of the main window: 195 pixels, the column's and the panel's borders off.
+  frame->SetClientSize(183 + 2 * 5, 700);
+  guitest::Pump();
+  const VoruzoParamMedicalObject medical(wxFileName(), "/tmp/tool-panels-volume");
+  Notify(kNotifyMedicalObject, &medical);
+  // More measures than the list shows: its scroll bar takes its width from the rows.
+  for (int other = 1; other <= 12; ++other) Created(other, 257);
+  guitest::Pump();
+  ZediduGUIFramework::Advanced::PanelList* list = panel->GetPage(Voruzo::kGroupMeasure)->GetList();
+  const struct {
+    int unit;
+    int measureType;  // 0 angle, 1 length
+    double value;
+    const char* shown;
+  } cases[] = {{0, 1, 123.44, "123.4 mm"}, {0, 1, 199.96, "200.0 mm"}, {0, 1, 8.5, "8.5 mm"},
+               {1, 1, 199.9, "7870 mil"}, {2, 1, 150.0, "5.91 in"},  {0, 0, 123.4, "123 \u00B0"}};
+  int id = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    guitest::SaveLengthUnit(c.unit);
+    const int type = c.measureType == 0 ? 260 : 257;
+    Created(++id, type);
+    const VoruzoParamMeasure measure(c.measureType, id, 0, c.value, wxColour(0, 255, 0), true, wxString());
+    Notify(kNotifyMeasure, &measure);
+    list->EnsureEntryVisible(list->GetItemCount() - 1);
+    guitest::Pump();
+    auto* row = dynamic_cast<Voruzo::MeasureItem*>(panel->FindRow(id, type));
+    ASSERT_NE(row, nullptr);
+    EXPECT_LT(row->GetClientSize().x, 170) << "no scroll bar beside the rows";
+    wxWindow* label = row->m_valueLabel;
+    ASSERT_EQ(label->GetLabel(), wxString::FromUTF8(c.shown));
+    EXPECT_GE(label->GetSize().x, label->GetTextExtent(label->GetLabel()).x)
+        << "in a row of " << row->GetClientSize().x;
+    EXPECT_TRUE(wxRect(row->GetClientSize()).Contains(label->GetRect()));
+    // Nothing of the row's own controls under the text.
+    for (wxWindow* control : row->GetChildren())
+      if (control != label && control->IsShown())
+        EXPECT_FALSE(control->GetRect().Intersects(label->GetRect())) << control->GetName();
+  }
+  guitest::SaveLengthUnit(0);
 }
 
 TEST_F(FunctionPanel, CreatedObjectsBecomeRowsThatFollowTheViews) {

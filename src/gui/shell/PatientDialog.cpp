@@ -58,6 +58,9 @@ bool LoadProgressFilter::Accept(const wxString& text, double value, long long no
 namespace {
 
 enum ButtonId { kIdCreate = wxID_HIGHEST + 101, kIdEdit, kIdReset, kIdSkip };
+// The width of a value of the volume's information, and the most it takes to read whole.
+const int kValueWidth = 130;
+const int kValueWidestWhole = 260;
 
 std::string Narrow(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -246,7 +249,7 @@ wxSizer* PatientDialog::BuildInformationPanel() {
     auto* icon = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(kRows[i].art, "wxART_OTHER_C"),
                                     wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
     icon->SetToolTip(caption);
-    m_values[i] = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(130, -1),
+    m_values[i] = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kValueWidth, -1),
                                    wxST_ELLIPSIZE_END, "StaticText");
     m_values[i]->SetToolTip(caption);
     Style(m_values[i], false);
@@ -358,6 +361,14 @@ void PatientDialog::SetState(int state) {
       const int needed = m_topSizer->CalcMin().GetHeight();
       if (needed > GetClientSize().GetHeight()) SetClientSize(GetClientSize().GetWidth(), needed);
     }
+    // The volume's information reads whole: values wider than their columns widen the box, kept
+    // within the screen.
+    if (info) {
+      const wxDisplay display(static_cast<const wxWindow*>(GetParent() ? GetParent() : this));
+      const int room = display.GetClientArea().GetWidth() - (GetSize().GetWidth() - GetClientSize().GetWidth());
+      const int needed = std::min(m_infoSizer->CalcMin().GetWidth() + 2 * 5, room);  // its border
+      if (needed > GetClientSize().GetWidth()) SetClientSize(needed, GetClientSize().GetHeight());
+    }
   }
   Refresh();
   Update();
@@ -453,7 +464,16 @@ void PatientDialog::SelectPath(const wxString& path) {
 
 void PatientDialog::ShowPatientInformation() {
   static const int kSlots[6] = {2, 6, 1, 5, 3, 7};
-  for (int i = 0; i < 6; ++i) m_values[i]->SetLabel(wxString(m_patientInfo.texts[kSlots[i]]));
+  for (int i = 0; i < 6; ++i) {
+    const wxString text(m_patientInfo.texts[kSlots[i]]);
+    m_values[i]->SetLabel(text);
+    // A value takes the width it reads whole in (a voxel size of three lengths in micrometres
+    // was cut to "488µmx488µmx5…" at the value's 130 pixels), up to a bound past which a long
+    // name or date still ends in "...": the steps that show the values widen the box to hold
+    // them.
+    const int whole = m_values[i]->GetTextExtent(text).GetWidth() + 2;
+    m_values[i]->SetMinSize(wxSize(std::clamp(whole, kValueWidth, kValueWidestWhole), -1));
+  }
   WrapInformationWarning();
 }
 

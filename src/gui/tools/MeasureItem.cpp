@@ -24,7 +24,10 @@ bool MeasureItem::BuildMeasureRow() {
   m_valueLabel->SetFont(arts->GetFont());
   m_valueLabel->SetForegroundColour(arts->GetTextColour());
   AttachChild(m_valueLabel);
-  ReplaceSpacer(m_valueLabel, wxALL | wxALIGN_CENTER_VERTICAL);
+  // No border beside the value: the kind icon and the remove button keep theirs, which part
+  // them from it, and the value needs the width ("123.4 mm" lost its unit in a row beside the
+  // list's scroll bar).
+  ReplaceSpacer(m_valueLabel, wxTOP | wxBOTTOM | wxALIGN_CENTER_VERTICAL);
   return true;
 }
 
