@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "gui/shell/VolumeFiles.h"
@@ -52,6 +53,30 @@ bool WaitUntil(F condition, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return condition();
+}
+
+// CPU seconds of the whole process (every thread).
+inline double ProcessCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec / 1e6;
+}
+
+// Runs this program again as `self option argument` and reads the two figures it prints (a
+// measure taken as the first of a fresh process); false when they cannot be read or the run
+// fails.
+inline bool TwoFiguresOfAFreshRun(const std::string& option, const std::string& argument,
+                                  double& first, double& second) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return false;
+  self[length] = '\0';
+  const std::string command = "'" + std::string(self) + "' " + option + " '" + argument + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return false;
+  const bool read = std::fscanf(child, "%lf %lf", &first, &second) == 2;
+  return pclose(child) == 0 && read;
 }
 
 // The number of slices of the series the window benchmarks open: 400, 40 in a quick run.

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "GuiBenchSupport.h"
+#include "StartWindows.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
@@ -289,17 +289,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the analysis beside the series\n");
     return 1;
   }
-  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
-  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
-  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-  auto* frame = new Voruzo::MainFrame("bench", wxDefaultPosition, wxSize(900, 700));
-  Voruzo::AppManager::Get()->SetMainFrame(frame);
-  frame->Show(true);
-  auto* dialog = new Voruzo::PatientDialog(frame);
-  dialog->Initialize(wxFileName(), wxFileName());
-  dialog->Show();
-  WaitUntil([&] { return frame->IsShownOnScreen() && dialog->IsShownOnScreen(); }, 30);
-  Pump();
+  const guibench::StartWindows windows = guibench::ShowStartWindows();
+  Voruzo::MainFrame* frame = windows.frame;
+  Voruzo::PatientDialog* dialog = windows.dialog;
 
   // OK on the series: the analyses listed (each read once), then the load with the analysis.
   const auto c0 = Clock::now();

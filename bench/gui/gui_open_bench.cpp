@@ -42,7 +42,7 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
-#include "GuiBenchSupport.h"
+#include "StartWindows.h"
 #include "gui/shell/VolumeFiles.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/View3D.h"
@@ -66,13 +66,9 @@ using guibench::Ms;
 using guibench::Pump;
 using guibench::WaitUntil;
 
-// CPU seconds of the whole process (every thread) and of the calling thread.
-double ProcessCpu() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-         usage.ru_stime.tv_usec / 1e6;
-}
+using guibench::ProcessCpu;
+
+// CPU seconds of the calling thread.
 double ThreadCpu() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
@@ -123,19 +119,6 @@ void PrintLoadAlone(const std::string& series) {
   std::printf("%.1f %.1f\n", Ms(a0, a1), (ProcessCpu() - cpu0) * 1e3);
   ClearMedicalObjects();
   SetVisuVolumeProvider(nullptr);
-}
-
-// Runs this program again with --load-only; false when its answer cannot be read.
-bool LoadAloneInFreshProcess(const std::string& series, double& wallMs, double& cpuMs) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return false;
-  self[length] = '\0';
-  const std::string command = "'" + std::string(self) + "' --load-only '" + series + "'";
-  FILE* child = popen(command.c_str(), "r");
-  if (!child) return false;
-  const bool read = std::fscanf(child, "%lf %lf", &wallMs, &cpuMs) == 2;
-  return pclose(child) == 0 && read;
 }
 
 // The frames each view's render window ends, with the time (ms after `origin`) and whether the
@@ -211,7 +194,7 @@ int main(int argc, char** argv) {
   }
   const std::string series = MakeLongSeries(phantom);
   double coldWall = -1, coldCpu = -1;
-  if (!LoadAloneInFreshProcess(series, coldWall, coldCpu))
+  if (!guibench::TwoFiguresOfAFreshRun("--load-only", series, coldWall, coldCpu))
     std::fprintf(stderr, "the load alone in a fresh process could not be measured\n");
 
   const auto t0 = Clock::now();
@@ -228,21 +211,13 @@ int main(int argc, char** argv) {
   delete wxLog::SetActiveTarget(log);
   wxLog::SetLogLevel(wxLOG_Max);
   wxLog::SetVerbose(true);
-  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
   // ZD_BENCH_GPU_MAPPING: the 3D view's levels as on a GPU (the GPU ray caster in the software
   // rasteriser), to measure beside the processor's casts.
   if (std::getenv("ZD_BENCH_GPU_MAPPING"))
     VtkExtensionsAPI::SetGLRendererKind(VtkExtensionsAPI::GLRendererKind::Hardware);
-  VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
-  VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
-  auto* frame = new Voruzo::MainFrame("bench", wxDefaultPosition, wxSize(900, 700));
-  Voruzo::AppManager::Get()->SetMainFrame(frame);
-  frame->Show(true);
-  auto* dialog = new Voruzo::PatientDialog(frame);
-  dialog->Initialize(wxFileName(), wxFileName());
-  dialog->Show();
-  WaitUntil([&] { return frame->IsShownOnScreen() && dialog->IsShownOnScreen(); }, 30);
-  Pump();
+  const guibench::StartWindows windows = guibench::ShowStartWindows();
+  Voruzo::MainFrame* frame = windows.frame;
+  Voruzo::PatientDialog* dialog = windows.dialog;
   const auto t1 = Clock::now();
 
   // Check (what OK in the file choice does), then load, layout and render.

@@ -17,11 +17,13 @@
 
 namespace benchsupport {
 
-// Writes `slices` axial slices `step` mm apart into `folder` as "S0000.dcm" on; files of the
-// source that are not DICOM images are passed over. False when the source has no image or a file
-// cannot be written. (A reader takes links to the same files for the short series they are.)
+// Writes `slices` axial slices `step` mm apart into `folder` as "S0000.dcm" on, under
+// `patientName` when one is given; files of the source that are not DICOM images are passed
+// over. False when the source has no image or a file cannot be written. (A reader takes links to
+// the same files for the short series they are.)
 inline bool WriteRepeatedSeries(const std::string& source, int slices, double step,
-                                const std::string& folder) {
+                                const std::string& folder,
+                                const std::string& patientName = std::string()) {
   namespace fs = std::filesystem;
   std::vector<fs::path> sources;
   std::error_code error;
@@ -43,6 +45,7 @@ inline bool WriteRepeatedSeries(const std::string& source, int slices, double st
     set->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
     set->putAndInsertString(DCM_ImagePositionPatient, ("0\\0\\" + std::to_string(i * step)).c_str());
     set->putAndInsertString(DCM_InstanceNumber, std::to_string(i + 1).c_str());
+    if (!patientName.empty()) set->putAndInsertString(DCM_PatientName, patientName.c_str());
     char name[32];
     std::snprintf(name, sizeof name, "S%04d.dcm", i);
     if (file.saveFile((fs::path(folder) / name).c_str(), EXS_LittleEndianExplicit).bad())
