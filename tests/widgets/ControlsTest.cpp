@@ -597,6 +597,18 @@ TEST_F(ControlsTest, PanelLendsItsSkinToControls)
     EXPECT_EQ(PixelAt(strip, 0, 10), PixelAt(text->RenderBitmap(), 0, 0));
 }
 
+namespace {
+// The bar as its paint handler draws it.
+wxBitmap RenderedBar(Basics::StatusBar& bar)
+{
+    wxBitmap picture(bar.GetClientSize().x, bar.GetClientSize().y);
+    wxMemoryDC dc(picture);
+    bar.Render(dc);
+    dc.SelectObject(wxNullBitmap);
+    return picture;
+}
+}  // namespace
+
 TEST_F(ControlsTest, StatusBarKeepsItsTexts)
 {
     auto* bar = new Basics::StatusBar(frame);
@@ -611,13 +623,7 @@ TEST_F(ControlsTest, StatusBarKeepsItsTexts)
     EXPECT_EQ("Ready", bar->GetStatusText(0));
     frame->SetStatusText("Loading", 1);
     EXPECT_EQ("Loading", bar->GetStatusText(1));
-    const auto render = [bar] {
-        wxBitmap picture(bar->GetClientSize().x, bar->GetClientSize().y);
-        wxMemoryDC dc(picture);
-        bar->Render(dc);
-        dc.SelectObject(wxNullBitmap);
-        return picture;
-    };
+    const auto render = [bar] { return RenderedBar(*bar); };
     const wxImage without = render().ConvertToImage();
     bar->SetStatusText("beyond", 7);
     EXPECT_EQ("beyond", bar->GetStatusText(7));
@@ -656,13 +662,7 @@ TEST_F(ControlsTest, StatusBarKeepsALongTextInItsFieldAndWholeInItsToolTip)
     frame->SetSize(wxSize(400, 200));
     frame->SendSizeEvent();
     Pump();
-    const auto render = [bar] {
-        wxBitmap picture(bar->GetClientSize().x, bar->GetClientSize().y);
-        wxMemoryDC dc(picture);
-        bar->Render(dc);
-        dc.SelectObject(wxNullBitmap);
-        return picture;
-    };
+    const auto render = [bar] { return RenderedBar(*bar); };
     wxRect second;
     ASSERT_TRUE(bar->GetFieldRect(1, second));
     const wxBitmap empty = render();
