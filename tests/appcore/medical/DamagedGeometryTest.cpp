@@ -170,6 +170,13 @@ TEST(DamagedGeometry, SliceGapsAndRescalesPastAnyVolumeAreRefused) {
          },
          false, "Slice small3.dcm has a damaged rescale"},
         0, false);
+  // A slope that gives every sample one value, or no number, is no rescale to put back to 1.
+  Check({"one slice's slope of 0", OnSlice(3, DCM_RescaleSlope, "0"), false,
+         "Slice small3.dcm has a Rescale Slope of 0"},
+        0, false);
+  Check({"one slice's slope that is no number", OnSlice(3, DCM_RescaleSlope, "NaN"), false,
+         "Slice small3.dcm has a Rescale Slope that gives no number"},
+        0, false);
 }
 
 // Files that do not read at all (empty, or cut short in their header) are said by name wherever

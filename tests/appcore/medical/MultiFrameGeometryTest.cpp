@@ -305,6 +305,11 @@ with open(os.path.join(out, "mixed.raw"), "wb") as f:
 mixed("mixed_half", range(0, 12, 2), count=12)
 mixed("mixed_quarter", range(0, 16, 4))
 mixed("mixed_spacing", range(0, 12, 2), count=12, enhanced_spacing=[0.3, 0.3])
+# The phantom's first 6 slices beside a file of 8 frames of the same series.
+mixed("mixed_multi", [], count=6)
+multi = volume(ENHANCED_CT, series=pydicom.dcmread(os.path.join(out, "mixed_multi/c00.dcm"))
+               .SeriesInstanceUID)
+save("mixed_multi/e_frames", multi)
 
 # Frames placed, scaled or counted by what only seems to do it.
 def shared_position(groups):
@@ -676,6 +681,7 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
     bool ctFirst;  // else an Enhanced CT file is listed first
     int depth;
     const char* error;  // empty: loads
+    const char* notes = "";
   };
   const Case cases[] = {
       {"mixed_half", false, 12, ""},
@@ -686,6 +692,9 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
        "Slice c01.dcm has another pixel spacing than the first slice (slice e00.dcm)."},
       {"mixed_spacing", true, 0,
        "Slice c01.dcm has another pixel spacing than the first slice (slice e00.dcm)."},
+      // A file of several frames of the series is no slice of it, and is said to be left out.
+      {"mixed_multi", true, 6, "",
+       "Slice e_frames.dcm holds 8 frames, where a slice holds one; it was left out.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + (c.ctFirst ? ", CT first" : ", Enhanced first"));
@@ -711,7 +720,7 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
     ASSERT_EQ(target.depth, c.depth);
     EXPECT_EQ(std::memcmp(target.voxels.data(), bytes.data(), c.depth * plane * 2), 0);
     const VolumeInformation& info = target.information;
-    EXPECT_EQ(info.geometryNotes, "");
+    EXPECT_EQ(info.geometryNotes, c.notes);
     EXPECT_TRUE(info.voxelSizeValid);
     EXPECT_NEAR(info.voxelSize[0], 0.451171875, 1e-9);
     EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);

@@ -643,8 +643,13 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
     // A file of one frame placed by its functional groups (an Enhanced CT or X-ray 3D
     // craniofacial image, as some scanners write a series) is a slice as a CT file is; its
     // top-level attributes give none of its geometry or scale.
-    if (!image->numberOfFrames.IsUnset() && image->numberOfFrames.GetValue() != 1)
-      return std::nullopt;
+    if (!image->numberOfFrames.IsUnset() && image->numberOfFrames.GetValue() != 1) {
+      // A file of several frames beside the slices is none of them: it is left out, and said,
+      // not dropped as a file of another series is.
+      record.positionFault = Printed("holds %g frames, where a slice holds one",
+                                     image->numberOfFrames.GetValue());
+      return record;
+    }
     std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
     auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
     FrameGroupSet groups;

@@ -53,7 +53,8 @@ struct SliceRecord {
   double doseAreaProduct = 0.0;  // Image and Fluoroscopy Area Dose Product
   bool hasDoseAreaProduct = false;
   // Why the slice cannot be placed in the stack (its position does not read as three finite
-  // numbers of a plausible size): the slice is left out. Empty when it can.
+  // numbers of a plausible size, or the file holds several frames): the slice is left out.
+  // Empty when it can.
   std::string positionFault;
   // Why no slice of its series can be shown right (an orientation without a normal or far from
   // unit cosines, a rescale past any finite range): the series is refused. Empty when none.
