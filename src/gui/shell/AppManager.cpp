@@ -232,6 +232,14 @@ void ShowStatus(const wxString& text) {
 }  // namespace
 
 bool AppManager::BurnPatientCD(const wxFileName& volume) {
+  // The disc is made from the files of the volume's folder, its analysis among them: the plan
+  // on screen is written into it first, by the save the window's close makes, with what that
+  // save does and says (a plan another workstation changed meanwhile goes into a new analysis
+  // beside it). Copied as they were, the files would leave the plan of the last minutes (a new
+  // arch, the last measures) off the disc without a word. Where the analysis cannot be written
+  // the user is told that the disc carries it as it was last saved, and the disc is made, as the
+  // close goes on after telling.
+  if (m_frame) m_frame->RequestFirstPageContext(_("The patient disc carries the analysis as it was last saved."));
   VoruzoCore::DCMBurner* burner = VoruzoCore::DCMBurner::GetInstance();
   // Nothing made is never reported as made: no tool, a failed query and an unprepared disc are
   // failures like a failed burn.

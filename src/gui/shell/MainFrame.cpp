@@ -359,25 +359,27 @@ std::vector<ZenaraDental::VoruzoGraphicalObject*> MainFrame::GetPageGraphicalObj
   return objects;
 }
 
-void MainFrame::RequestFirstPageContext() {
-  if (!m_notebook || m_pages.empty()) return;
+bool MainFrame::RequestFirstPageContext(const wxString& consequence) {
+  if (!m_notebook || m_pages.empty()) return true;
   VoruzoView3D* view = GetPageView(0);
   ZenaraDental::VoruzoGraphicalObject* object = m_pages.begin()->second.get();
-  if (!view || !object) return;
+  if (!view || !object) return true;
   const wxFileName file = object->GetContextFile();
   wxString why;
   wxFileName beside;
   if (ZenaraDental::RequestContext(view, file, &why, &beside)) {
     m_unsavedAnalysis.clear();
     if (beside.IsOk()) ShowAnalysisSavedBeside(file, beside);
-    return;
+    return true;
   }
   // The user believes the work kept: say it is not, once while the same analysis fails alike (a
-  // box at every write would come back for as long as the disk stays full).
+  // box at every write would come back for as long as the disk stays full). A caller whose own
+  // work the failure changes (a disc made without the plan on screen) has it said every time.
   const wxString failure = file.GetFullPath() + "\n" + why;
-  if (failure == m_unsavedAnalysis) return;
+  if (failure == m_unsavedAnalysis && consequence.empty()) return false;
   m_unsavedAnalysis = failure;
-  ShowAnalysisNotSaved(why);
+  ShowAnalysisNotSaved(consequence.empty() ? why : why.empty() ? consequence : why + "\n" + consequence);
+  return false;
 }
 
 VoruzoView3D* MainFrame::GetPageView(int index) const {

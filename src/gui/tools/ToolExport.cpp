@@ -71,6 +71,9 @@ void ToolExport::Build(const ExportPrograms& programs) {
                                                                           "ToggleButtonMultiMode");
     m_printMode->m_modes->AddItem(VoruzoDesign::OtherArt("wxART_FUNCTIONPRINTTRUESIZE"), _("Print true size"));
     m_printMode->SetToolTip(_("Print view"));
+    // The grid puts the disc button (or the next one) under the print button: dropped under
+    // it, the print modes would hide that button while they are open.
+    m_printMode->m_listAbove = true;
     grid->Add(m_printMode, 1, wxALIGN_CENTER_HORIZONTAL, 5);
   }
   if (allowed(VoruzoCore::kFeatureScreenShot))

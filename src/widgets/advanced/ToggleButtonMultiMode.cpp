@@ -195,7 +195,10 @@ void ToggleButtonMultiMode::OnDropDown(wxCommandEvent& event)
     if (GetLayoutDirection() == wxLayout_RightToLeft)
         x = pos.x + client.x + list.x - 3;
     const int y = pos.y + client.y + client.height;
-    const wxPoint screen = ClientToScreen(wxPoint(x, y));
+    wxPoint screen = ClientToScreen(wxPoint(x, y));
+    // Above: its bottom on the button's top, where the screen has room for it.
+    if (m_listAbove && ClientToScreen(wxPoint(0, 0)).y - list.y >= 0)
+        screen.y = ClientToScreen(wxPoint(0, 0)).y - list.y;
     m_popup->SetSize(screen.x, screen.y, list.x, list.y, wxSIZE_AUTO);
     m_popup->Layout();
     m_popup->Popup();

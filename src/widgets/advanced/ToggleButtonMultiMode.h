@@ -39,6 +39,9 @@ public:
     Basics::Button* m_dropDown = nullptr;
     Basics::PopupWin* m_popup = nullptr;
     bool m_dropDownEnable = true;
+    // The list opens above the button rather than under its drop-down, for an owner whose next
+    // control lies under the button (and would be hidden while the list is open).
+    bool m_listAbove = false;
     // The list was closed by the press whose release is still to come on the drop-down.
     bool m_closedByDropDown = false;
 

@@ -1,6 +1,5 @@
 #include "widgets/basics/VListBox.h"
 
-#include "widgets/basics/PopupWin.h"
 #include "widgets/utils/BitmapUtils.h"
 
 #include <wx/dc.h>
@@ -10,7 +9,6 @@
 namespace ZediduGUIFramework {
 namespace Basics {
 
-wxIMPLEMENT_DYNAMIC_CLASS(PopupWin, wxPopupTransientWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(VListBox, wxVListBox);
 
 VListBox::VListBox(wxWindow* parent, const wxString& name)

@@ -1,0 +1,180 @@
+// The export panel of the main window as a user meets it: the patient disc made while the plan
+// on screen has changed since it was last saved, and the print button's menu.
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "DemoHeadWindow.h"
+#include "GuiTestSupport.h"
+#include "ProgramUnderTest.h"
+#include "TestData.h"
+#include "common/ProgramPaths.h"
+#include "gui/printing/DCMBurner.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/tools/FunctionModes.h"
+#include "gui/tools/ToolExport.h"
+#include "gui/views/ViewKinds.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
+#include "widgets/basics/Button.h"
+#include "widgets/basics/PopupWin.h"
+#include "widgets/basics/VListBox.h"
+
+namespace exportpanelwindow {
+
+namespace fs = std::filesystem;
+
+// The measures the analyses in a folder hold (the program writes one element a measure).
+int MeasuresIn(const std::string& folder) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".xml") continue;
+    const std::string text = zdtest::ReadFileBytes(entry.path().string());
+    for (size_t at = text.find("<Measure "); at != std::string::npos; at = text.find("<Measure ", at + 1)) ++count;
+  }
+  return count;
+}
+
+// Share of the pixels of two grabs of one rectangle that differ visibly.
+double ChangedShare(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 1.0;
+  size_t changed = 0;
+  for (size_t i = 0; i + 2 < a.size(); i += 3) {
+    int sum = 0;
+    for (size_t c = 0; c < 3; ++c)
+      sum += std::abs(static_cast<unsigned char>(a[i + c]) - static_cast<unsigned char>(b[i + c]));
+    changed += sum > 30;
+  }
+  return 3.0 * changed / a.size();
+}
+
+std::string Grab(wxWindow* window) {
+  const wxRect r = window->GetScreenRect();
+  const int rect[4] = {r.x, r.y, r.width, r.height};
+  guitest::SyncProgramDisplay();
+  return guitest::GrabScreen(rect, "");
+}
+
+class ExportPanelWindow : public guitest::DemoHeadWindow {
+ protected:
+  void SetUp() override {
+    ZD_REQUIRE_DISPLAY();
+    // The program's disc tool, as the program sets it up at its start, so that the export panel
+    // has its disc button.
+#if defined(ZD_PROGRAM)
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    VoruzoCore::DCMBurner::GetInstance()->Initialize(ZenaraDental::ProgramDataFile("RenderingParameters"),
+                                                     ZD_PROGRAM, text.str());
+#endif
+    guitest::DemoHeadWindow::SetUp();
+  }
+  void TearDown() override {
+    guitest::DemoHeadWindow::TearDown();
+    VoruzoCore::DCMBurner::DeleteInstance();
+  }
+  // A series in a folder of the test run: the phantom's (quick to load), else the demo head.
+  static std::string Series() {
+    const std::string phantom = guitest::PhantomSeries();
+    return phantom.empty() ? guitest::DemoHeadSeries() : phantom;
+  }
+  Voruzo::ToolExport* Export() { return m_frame ? guitest::FindChild<Voruzo::ToolExport>(m_frame) : nullptr; }
+};
+
+// A distance drawn on the axial view and not saved since: the disc made now carries it in its
+// analysis. While the analysis cannot be written (its file read-only), the user is told that the
+// disc carries the analysis as last saved, and the disc made holds that one.
+TEST_F(ExportPanelWindow, TheDiscCarriesThePlanOnScreenOrSaysItCarriesTheOneLastSaved) {
+  const std::string series = Series();
+  if (series.empty()) GTEST_SKIP() << "no series to open (shared test data or the demo head CT)";
+  ASSERT_NE(Export(), nullptr);
+  if (!Export()->GetBurnButton()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  ASSERT_TRUE(LoadShown(series));
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindAxial, 0.3, 0.55);
+  ClickIn(kViewKindAxial, 0.7, 0.55);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  ASSERT_EQ(MeasuresIn(series), 0) << "the distance is not saved yet";
+
+  for (const bool writable : {false, true}) {
+    SCOPED_TRACE(writable ? "the analysis can be written" : "the analysis file is read-only");
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(series, error))
+      if (entry.path().extension() == ".xml")
+        fs::permissions(entry.path(), writable ? fs::perms(0644) : fs::perms(0444), error);
+    m_boxes.clear();
+    guitest::StatusRecorder status;
+    const std::string left = "Patient disc image left at ";
+    guitest::Click(Export()->GetBurnButton());
+    ASSERT_TRUE(guitest::WaitUntil([&] { return status.Saw(left) || status.Saw("could not be made"); }, 300))
+        << "no disc made";
+    std::string image;
+    for (const std::string& text : status.texts)
+      if (text.rfind(left, 0) == 0) image = text.substr(left.size());
+    ASSERT_TRUE(fs::exists(image)) << image;
+    const std::string disc = zdtest::MakeTempDir() + "/disc";
+    ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", image, "-extract", "/Data", disc}), 0);
+    fs::remove(image, error);
+    if (writable) {
+      EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+      EXPECT_EQ(MeasuresIn(disc), 1) << "the distance on screen is on the disc";
+    } else {
+      ASSERT_EQ(m_boxes.size(), 1u);
+      EXPECT_NE(m_boxes.front().find("The analysis cannot be saved."), std::string::npos) << m_boxes.front();
+      EXPECT_NE(m_boxes.front().find("read-only"), std::string::npos) << m_boxes.front();
+      EXPECT_NE(m_boxes.front().find("The patient disc carries the analysis as it was last saved."), std::string::npos)
+          << m_boxes.front();
+      EXPECT_EQ(MeasuresIn(disc), 0) << "the disc holds the analysis as last saved";
+    }
+  }
+}
+
+// The print button's modes open where they hide no other button of the panel (the disc button
+// lies under the print button) and close with Escape, as a menu does, choosing nothing.
+TEST_F(ExportPanelWindow, ThePrintMenuLeavesTheOtherButtonsInSightAndClosesWithEscape) {
+  const std::string series = Series();
+  if (series.empty()) GTEST_SKIP() << "no series to open (shared test data or the demo head CT)";
+  ASSERT_NE(Export(), nullptr);
+  ZediduGUIFramework::Advanced::ToggleButtonMultiMode* print = Export()->GetPrintToggle();
+  ASSERT_NE(print, nullptr);
+  if (!Export()->GetBurnButton()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  ASSERT_TRUE(LoadShown(series));
+  ASSERT_TRUE(print->m_dropDown->IsEnabled());
+  std::vector<std::pair<wxWindow*, std::string>> others;
+  for (wxWindow* button : std::initializer_list<wxWindow*>{Export()->GetBurnButton(), Export()->GetScreenShotButton(),
+                                                           Export()->GetFolderButton(), Export()->GetSlicingToolButton()})
+    if (button) others.emplace_back(button, Grab(button));
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first opening" : "opened again");
+    guitest::Click(print->m_dropDown);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return print->m_popup->IsShown(); }, 5)) << "the menu did not open";
+    guitest::Sleep(0.3);
+    guitest::Pump();
+    if (round == 0) Shot("export-print-menu-open");
+    const wxRect menu = print->m_popup->GetScreenRect();
+    for (const auto& [button, before] : others) {
+      EXPECT_FALSE(menu.Intersects(button->GetScreenRect())) << button->GetLabel();
+      EXPECT_LT(ChangedShare(Grab(button), before), 0.05) << button->GetLabel() << " is hidden by the menu";
+    }
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    EXPECT_TRUE(guitest::WaitUntil([&] { return !print->m_popup->IsShown(); }, 5)) << "Escape left the menu open";
+    guitest::Sleep(0.3);
+    guitest::Pump();
+    EXPECT_EQ(print->m_modes->GetSelection(), 0) << "Escape chose a mode";
+  }
+  // Escape went to the menu only: the window and its views are still there.
+  EXPECT_TRUE(m_frame->IsShown());
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+}  // namespace exportpanelwindow
