@@ -91,27 +91,24 @@ class ExportPanelWindow : public guitest::DemoHeadWindow {
 };
 
 // A distance drawn on the axial view and not saved since: the disc made now carries it in its
-// analysis. While the analysis cannot be written (its file read-only), the user is told that the
-// disc carries the analysis as last saved, and the disc made holds that one.
+// analysis. A second one drawn while the analysis cannot be written (its file read-only): the
+// user is told that the disc carries the analysis as it was last saved, and the disc made holds
+// that one, the first distance.
 TEST_F(ExportPanelWindow, TheDiscCarriesThePlanOnScreenOrSaysItCarriesTheOneLastSaved) {
   const std::string series = Series();
   if (series.empty()) GTEST_SKIP() << "no series to open (shared test data or the demo head CT)";
   ASSERT_NE(Export(), nullptr);
   if (!Export()->GetBurnButton()) GTEST_SKIP() << "xorriso or the disc tool not found";
   ASSERT_TRUE(LoadShown(series));
-  ChooseMode(Voruzo::kModeMeasure, 0);
-  ClickIn(kViewKindAxial, 0.3, 0.55);
-  ClickIn(kViewKindAxial, 0.7, 0.55);
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
-  ASSERT_EQ(MeasuresIn(series), 0) << "the distance is not saved yet";
-
-  for (const bool writable : {false, true}) {
-    SCOPED_TRACE(writable ? "the analysis can be written" : "the analysis file is read-only");
+  const auto analysesWritable = [&series](bool writable) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(series, error))
       if (entry.path().extension() == ".xml")
         fs::permissions(entry.path(), writable ? fs::perms(0644) : fs::perms(0444), error);
-    m_boxes.clear();
+  };
+  // The measures of the analyses on the disc the burn button makes.
+  const auto burn = [this](int& measures) {
+    measures = -1;
     guitest::StatusRecorder status;
     const std::string left = "Patient disc image left at ";
     guitest::Click(Export()->GetBurnButton());
@@ -123,19 +120,35 @@ TEST_F(ExportPanelWindow, TheDiscCarriesThePlanOnScreenOrSaysItCarriesTheOneLast
     ASSERT_TRUE(fs::exists(image)) << image;
     const std::string disc = zdtest::MakeTempDir() + "/disc";
     ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", image, "-extract", "/Data", disc}), 0);
+    std::error_code error;
     fs::remove(image, error);
-    if (writable) {
-      EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
-      EXPECT_EQ(MeasuresIn(disc), 1) << "the distance on screen is on the disc";
-    } else {
-      ASSERT_EQ(m_boxes.size(), 1u);
-      EXPECT_NE(m_boxes.front().find("The analysis cannot be saved."), std::string::npos) << m_boxes.front();
-      EXPECT_NE(m_boxes.front().find("read-only"), std::string::npos) << m_boxes.front();
-      EXPECT_NE(m_boxes.front().find("The patient disc carries the analysis as it was last saved."), std::string::npos)
-          << m_boxes.front();
-      EXPECT_EQ(MeasuresIn(disc), 0) << "the disc holds the analysis as last saved";
-    }
-  }
+    measures = MeasuresIn(disc);
+  };
+
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindAxial, 0.3, 0.55);
+  ClickIn(kViewKindAxial, 0.7, 0.55);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  ASSERT_EQ(MeasuresIn(series), 0) << "the distance is not saved yet";
+  int measures = -1;
+  burn(measures);
+  EXPECT_EQ(measures, 1) << "the distance on screen is on the disc";
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindAxial, 0.3, 0.7);
+  ClickIn(kViewKindAxial, 0.7, 0.7);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 2; }, 10));
+  analysesWritable(false);
+  m_boxes.clear();
+  burn(measures);
+  analysesWritable(true);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_NE(m_boxes.front().find("The analysis cannot be saved."), std::string::npos) << m_boxes.front();
+  EXPECT_NE(m_boxes.front().find("read-only"), std::string::npos) << m_boxes.front();
+  EXPECT_NE(m_boxes.front().find("The patient disc carries the analysis as it was last saved."), std::string::npos)
+      << m_boxes.front();
+  EXPECT_EQ(measures, 1) << "the disc holds the analysis as last saved";
 }
 
 // The print button's modes open where they hide no other button of the panel (the disc button
