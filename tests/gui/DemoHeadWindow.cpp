@@ -1,5 +1,7 @@
 #include "DemoHeadWindow.h"
 
+#include "gui/printing/DCMBurner.h"
+
 #include <wx/aui/auibook.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -640,6 +642,17 @@ void DemoHeadWindowWithSegmentation::SetUp() {
 void DemoHeadWindowWithSegmentation::TearDown() {
   DemoHeadWindow::TearDown();
   if (HaveDisplay()) SetSegmentationTool(m_segmentationWas, nullptr);
+}
+
+void DemoHeadWindowWithDiscTool::SetUp() {
+  ZD_REQUIRE_DISPLAY();
+  InitialiseDiscTool();
+  DemoHeadWindow::SetUp();
+}
+
+void DemoHeadWindowWithDiscTool::TearDown() {
+  DemoHeadWindow::TearDown();
+  VoruzoCore::DCMBurner::DeleteInstance();
 }
 
 }  // namespace guitest

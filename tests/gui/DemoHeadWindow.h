@@ -176,4 +176,12 @@ class DemoHeadWindowWithSegmentation : public DemoHeadWindow {
   bool m_segmentationWas = false;
 };
 
+// The demo head window with the program's disc tool set up as the program does at its start, so
+// that the export panel has its disc button (when the tool and xorriso are there).
+class DemoHeadWindowWithDiscTool : public DemoHeadWindow {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 }  // namespace guitest

@@ -8,16 +8,12 @@
 #include <utility>
 #include <vector>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "DemoHeadWindow.h"
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
-#include "common/ProgramPaths.h"
-#include "gui/printing/DCMBurner.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/tools/FunctionModes.h"
 #include "gui/tools/ToolExport.h"
@@ -63,25 +59,8 @@ std::string Grab(wxWindow* window) {
   return guitest::GrabScreen(rect, "");
 }
 
-class ExportPanelWindow : public guitest::DemoHeadWindow {
+class ExportPanelWindow : public guitest::DemoHeadWindowWithDiscTool {
  protected:
-  void SetUp() override {
-    ZD_REQUIRE_DISPLAY();
-    // The program's disc tool, as the program sets it up at its start, so that the export panel
-    // has its disc button.
-#if defined(ZD_PROGRAM)
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    VoruzoCore::DCMBurner::GetInstance()->Initialize(ZenaraDental::ProgramDataFile("RenderingParameters"),
-                                                     ZD_PROGRAM, text.str());
-#endif
-    guitest::DemoHeadWindow::SetUp();
-  }
-  void TearDown() override {
-    guitest::DemoHeadWindow::TearDown();
-    VoruzoCore::DCMBurner::DeleteInstance();
-  }
   // A series in a folder of the test run: the phantom's (quick to load), else the demo head.
   static std::string Series() {
     const std::string phantom = guitest::PhantomSeries();

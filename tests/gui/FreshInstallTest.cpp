@@ -100,12 +100,7 @@ class FreshInstall : public guitest::DemoHeadWindow {
       m_environment.push_back(std::make_unique<zdtest::ScopedEnv>(name, (m_root + "/" + folder).c_str()));
     // The settings are read afresh from the empty folder.
     ZenaraDental::VoruzoConfig::DeleteInstance();
-    // The program's disc tool beside the program, as the program sets it up at its start.
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    VoruzoCore::DCMBurner::GetInstance()->Initialize(
-        ZenaraDental::ProgramDataFile("RenderingParameters"), ZD_PROGRAM, text.str());
+    guitest::InitialiseDiscTool();
     guitest::DemoHeadWindow::SetUp();
   }
 

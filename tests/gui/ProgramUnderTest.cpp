@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include <wx/app.h>
@@ -30,7 +31,9 @@
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/VisuVolumeAccess.h"
+#include "common/ProgramPaths.h"
 #include "gui/layout/LayoutManager.h"
+#include "gui/printing/DCMBurner.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/CoreHooks.h"
 #include "gui/shell/MainFrame.h"
@@ -180,6 +183,16 @@ void StartProgramServices() {
   VoruzoCore::CanvasLayout::LayoutManager::GetInstance()->Initialize();
   VoruzoCore::AccessController::GetInstance()->SetMode(VoruzoCore::kAccessAdvanced);
   VoruzoWndManager::DeleteInstance();  // made afresh with this test's window as parent
+}
+
+void InitialiseDiscTool() {
+#if defined(ZD_PROGRAM)
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  VoruzoCore::DCMBurner::GetInstance()->Initialize(ZenaraDental::ProgramDataFile("RenderingParameters"),
+                                                   ZD_PROGRAM, text.str());
+#endif
 }
 
 bool OpenMainFrame(Voruzo::MainFrame*& frame, const char* title, const wxSize& size) {

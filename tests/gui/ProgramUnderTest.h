@@ -57,6 +57,10 @@ std::string LinesBesidesTheMessageBus(const std::string& text);
 
 // What the main frame relies on, installed before it is made.
 void StartProgramServices();
+// The program's disc tool, as the program sets it up at its start, so that the export panel
+// made next has its disc button (when the tool and xorriso are there); nothing in a test
+// program built without the program.
+void InitialiseDiscTool();
 // Makes `frame` the program's main frame, registered with the application manager and shown;
 // false when it does not show on the screen in time.
 bool OpenMainFrame(Voruzo::MainFrame*& frame, const char* title, const wxSize& size);

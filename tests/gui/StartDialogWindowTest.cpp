@@ -162,25 +162,11 @@ TEST(StartDialogFileCheck, TheDeviceModelIsReadFromTheSeriesNotFromADirectoryFil
   EXPECT_EQ(VoruzoCore::ReformatTool::ReadDeviceModel(folder), alone);
 }
 
-class StartDialogWindow : public guitest::DemoHeadWindow {
+class StartDialogWindow : public guitest::DemoHeadWindowWithDiscTool {
  protected:
-  void SetUp() override {
-    ZD_REQUIRE_DISPLAY();
-    // The program's disc tool, as the program sets it up at its start, so that the export panel
-    // has its disc button.
-#if defined(ZD_PROGRAM)
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    VoruzoCore::DCMBurner::GetInstance()->Initialize(ZenaraDental::ProgramDataFile("RenderingParameters"),
-                                                     ZD_PROGRAM, text.str());
-#endif
-    guitest::DemoHeadWindow::SetUp();
-  }
   void TearDown() override {
     m_step.reset();
-    guitest::DemoHeadWindow::TearDown();
-    VoruzoCore::DCMBurner::DeleteInstance();
+    guitest::DemoHeadWindowWithDiscTool::TearDown();
   }
 
   // Runs `step` once on the start dialog when it shows modally (inside its modal loop), as a
