@@ -56,7 +56,9 @@ wxString StaticText::EllipsizeText(const wxString& text, int* width, int* height
         // character at a time: a label of thousands of characters (a patient name) took as
         // many measures of itself at every size event and froze the window. The range is first
         // bounded by doubling a prefix until it alone is wider than the client, so the measured
-        // texts stay about as long as what the width shows, whatever the label's length.
+        // texts stay about as long as what the width shows, whatever the label's length. (Where
+        // shaping made a longer prefix narrower, the prefix found would still fit with one more
+        // character not fitting.)
         const size_t length = text.length();
         size_t tooWide = 0;  // a prefix length known not to fit, or 0 while none is known
         for (size_t probe = kFirstProbe;; probe *= 2) {
@@ -70,10 +72,11 @@ wxString StaticText::EllipsizeText(const wxString& text, int* width, int* height
                 break;
         }
         if (tooWide > 0) {
-            // Lengths below `fits` + 1 hold the answer; 0 stands for no prefix at all, which
-            // leaves "..." alone (also when that is wider than the client).
+            // The answer lies from `fits` (a length that fits with "...", or 0: no prefix, "..."
+            // alone, shown also when that is wider than the client) to below `above` (a length
+            // that does not fit).
             size_t fits = 0;
-            size_t above = tooWide;  // the smallest length known not to fit with "..."
+            size_t above = tooWide;
             while (above - fits > 1) {
                 const size_t middle = fits + (above - fits) / 2;
                 GetTextExtent(text.Left(middle) + "...", width, height);
