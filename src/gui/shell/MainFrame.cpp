@@ -359,27 +359,26 @@ std::vector<ZenaraDental::VoruzoGraphicalObject*> MainFrame::GetPageGraphicalObj
   return objects;
 }
 
-bool MainFrame::RequestFirstPageContext(const wxString& consequence) {
-  if (!m_notebook || m_pages.empty()) return true;
+void MainFrame::RequestFirstPageContext(const wxString& consequence) {
+  if (!m_notebook || m_pages.empty()) return;
   VoruzoView3D* view = GetPageView(0);
   ZenaraDental::VoruzoGraphicalObject* object = m_pages.begin()->second.get();
-  if (!view || !object) return true;
+  if (!view || !object) return;
   const wxFileName file = object->GetContextFile();
   wxString why;
   wxFileName beside;
   if (ZenaraDental::RequestContext(view, file, &why, &beside)) {
     m_unsavedAnalysis.clear();
     if (beside.IsOk()) ShowAnalysisSavedBeside(file, beside);
-    return true;
+    return;
   }
   // The user believes the work kept: say it is not, once while the same analysis fails alike (a
   // box at every write would come back for as long as the disk stays full). A caller whose own
   // work the failure changes (a disc made without the plan on screen) has it said every time.
   const wxString failure = file.GetFullPath() + "\n" + why;
-  if (failure == m_unsavedAnalysis && consequence.empty()) return false;
+  if (failure == m_unsavedAnalysis && consequence.empty()) return;
   m_unsavedAnalysis = failure;
   ShowAnalysisNotSaved(consequence.empty() ? why : why.empty() ? consequence : why + "\n" + consequence);
-  return false;
 }
 
 VoruzoView3D* MainFrame::GetPageView(int index) const {

@@ -67,10 +67,10 @@ class MainFrame : public wxFrame,
   // The graphical object (view context) of every page, in page order.
   std::vector<ZenaraDental::VoruzoGraphicalObject*> GetPageGraphicalObjects() const;
   // Asks the first page's context to write itself into its analysis file (before the pages go,
-  // before a patient disc copies the files); whether it was written. A write that fails is told
-  // to the user, once while the same analysis keeps failing alike; given what the failure means
-  // for the caller's work (`consequence`, a sentence said after the reasons), at every failure.
-  bool RequestFirstPageContext(const wxString& consequence = wxString());
+  // before a patient disc copies the files). A write that fails is told to the user, once while
+  // the same analysis keeps failing alike; given what the failure means for the caller's work
+  // (`consequence`, a sentence said after the reasons), at every failure.
+  void RequestFirstPageContext(const wxString& consequence = wxString());
 
   // The strip of a 3D view's palette controls, made inside `window`.
   bool CreateIntegratedTools(wxWindow* window, int value) override;
