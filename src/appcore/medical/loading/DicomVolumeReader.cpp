@@ -265,6 +265,8 @@ int32_t VoruzoSimpleVolumeDataSetHelper::ReadFirstInstance(const std::string& pa
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
+// `bitsStored` is what the loads give: the slices' Bits Stored, or their Bits Allocated where the
+// bits stored alone would size voxels too small for the slices' words (VolumeBits).
 bool VoruzoSimpleVolumeDataSetHelper::CreateVolume(int32_t columns, int32_t rows,
                                                    int32_t frameCount, int32_t bitsStored,
                                                    const NumberDataType<int>& pixelRepresentation) {
