@@ -22,7 +22,7 @@ PACKAGES=(
   # the property reader that tells when it manages its display
   openbox x11-utils
   # reference readers and real test files
-  python3-pydicom dcmtk libgdcm-tools dicom3tools python3-dbfread python3-dbf
+  python3-pydicom dcmtk libgdcm-tools dicom3tools python3-dbfread python3-dbf python3-pil
   python3-pyftpdlib gettext locales-all
   # printing: a local print queue that writes PDF files, and the readers that check them
   cups printer-driver-cups-pdf poppler-utils ghostscript

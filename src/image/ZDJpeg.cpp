@@ -1,10 +1,12 @@
 #include "image/ZDJpeg.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/FileReplacement.h"
 #include "image/ZDCodecUtils.h"
@@ -102,6 +104,116 @@ zdjpeg::DecompressorFactory DecompressorFor(int precision, int frameMarker) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a stream at any offset: a memory block, or a regular file read by its descriptor
+// through a window of its own, so that the stream the library reads is not moved.
+class StreamBytes {
+ public:
+  StreamBytes(FILE* file, const uint8_t* data, size_t size) : m_data(data), m_size(size) {
+    struct stat status {};
+    if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+      m_descriptor = fileno(file);
+      m_size = static_cast<uint64_t>(status.st_size);
+      m_window.resize(65536);
+    } else if (file != nullptr) {
+      m_size = 0;
+    }
+  }
+  // The byte at `offset`, or -1 past the end.
+  int At(uint64_t offset) {
+    if (offset >= m_size) return -1;
+    if (m_descriptor < 0) return m_data != nullptr ? m_data[offset] : -1;
+    if (offset < m_windowStart || offset >= m_windowStart + m_windowBytes) {
+      m_windowStart = offset;
+      const ssize_t got =
+          pread(m_descriptor, m_window.data(), m_window.size(), static_cast<off_t>(offset));
+      m_windowBytes = got > 0 ? static_cast<uint64_t>(got) : 0;
+      if (m_windowBytes == 0) return -1;
+    }
+    return m_window[offset - m_windowStart];
+  }
+
+ private:
+  const uint8_t* m_data = nullptr;
+  uint64_t m_size = 0;
+  int m_descriptor = -1;
+  std::vector<uint8_t> m_window;
+  uint64_t m_windowStart = 0;
+  uint64_t m_windowBytes = 0;
+};
+
+// Frame headers (SOF0 .. SOF15), Huffman and arithmetic tables, scan headers, quantisation
+// tables, the restart interval, the line count and the hierarchical ones: the segments whose
+// content decides the pixels. Application and comment segments hold anything.
+bool ShapesPixels(int marker) {
+  return (marker >= 0xC0 && marker <= 0xCF) || (marker >= 0xDA && marker <= 0xDF);
+}
+
+// A marker code after an FF byte: not a stuffed zero, not a fill byte.
+bool IsMarkerCode(int code) { return code == 0x01 || (code >= 0xC0 && code <= 0xFE); }
+
+}  // namespace
+
+bool zdjpeg::SegmentHoldsMarkerBeforeStrayBytes(FILE* file, const uint8_t* data, size_t size) {
+  StreamBytes bytes(file, data, size);
+  if (bytes.At(0) != 0xFF || bytes.At(1) != 0xD8) return false;
+  uint64_t at = 2;
+  bool lastHoldsMarker = false;  // the segment just read shapes the pixels and holds a marker
+  for (;;) {
+    // The next marker, as the library finds it: bytes other than FF, and stuffed FF 00 pairs,
+    // are skipped as extraneous; fill bytes FF before a marker are not.
+    uint64_t stray = 0;
+    int code = -1;
+    for (;;) {
+      int c = bytes.At(at);
+      while (c >= 0 && c != 0xFF) {
+        ++stray;
+        c = bytes.At(++at);
+      }
+      while (c == 0xFF) c = bytes.At(++at);
+      if (c < 0) return false;
+      ++at;
+      if (c != 0x00) {
+        code = c;
+        break;
+      }
+      stray += 2;
+    }
+    if (stray > 0 && lastHoldsMarker && code != 0xD9) return true;
+    lastHoldsMarker = false;
+    if (code == 0xD9) return false;
+    if (code == 0xD8 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // no length
+    const int high = bytes.At(at), low = bytes.At(at + 1);
+    if (high < 0 || low < 0) return false;
+    const uint64_t length = uint64_t(high) << 8 | uint64_t(low);
+    if (length < 2) return false;
+    if (ShapesPixels(code))
+      for (uint64_t i = at + 2; i < at + length; ++i)
+        if (bytes.At(i) == 0xFF && IsMarkerCode(bytes.At(i + 1))) {
+          lastHoldsMarker = true;
+          break;
+        }
+    at += length;
+    if (code != 0xDA) continue;
+    // The scan's coded data, up to the marker that ends it (stuffed zeros and restart markers
+    // belong to the data). Bytes after coded data cannot be told from it, so none count.
+    lastHoldsMarker = false;
+    for (int c = bytes.At(at); c >= 0; c = bytes.At(++at)) {
+      if (c != 0xFF) continue;
+      uint64_t next = at + 1;
+      int after = bytes.At(next);
+      while (after == 0xFF) after = bytes.At(++next);
+      if (after < 0) return false;
+      if (after != 0x00 && !(after >= 0xD0 && after <= 0xD7)) {
+        at = next - 1;  // the last fill byte before the marker's code
+        break;
+      }
+      at = next;
+    }
+  }
+}
 
 void zdjpeg::LogLibraryMessage(bool encoder, const char* message) {
   if (encoder)

@@ -88,6 +88,14 @@ std::unique_ptr<Decompressor> CreateDecompressorIjg12(FILE* file, const uint8_t*
 std::unique_ptr<Decompressor> CreateDecompressorIjg16(FILE* file, const uint8_t* data,
                                                       size_t size);
 
+// Whether a segment that shapes the pixels (a frame, scan or table header) holds a marker
+// inside its declared length and is followed by bytes where the next marker belongs: the marker
+// was put inside the segment, which took it as its own data and left its own last bytes
+// outside. The library reads such a table shifted, and decodes a wrong picture with nothing but
+// a warning of those extraneous bytes; bytes between intact segments it skips harmlessly. Reads
+// the block, or the open regular file by its descriptor (its stream position is left alone).
+bool SegmentHoldsMarkerBeforeStrayBytes(FILE* file, const uint8_t* data, size_t size);
+
 // Logs a library message of an encoder (`encoder` true) or a decoder.
 void LogLibraryMessage(bool encoder, const char* message);
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CodecTestData.h"
 #include "TestData.h"
@@ -218,6 +221,180 @@ TEST(JpegCoder, AnEndOfImageMarkerInsideTheTablesFailsTheDecode) {
     ZDImage padded;
     EXPECT_TRUE(DecodeString(bytes.substr(0, bytes.size() - 2) + '\0' + "\xFF\xD9", padded));
     EXPECT_EQ(MaxDifference(padded, sound), 0);
+  }
+}
+
+// Pictures written by an independent writer (PIL, through libjpeg's own writer), with their
+// pixels as PIL decodes them: a 64 x 48 grey and colour pattern, baseline and progressive.
+const char kWritePictures[] = R"(
+import sys
+from PIL import Image
+folder = sys.argv[1]
+w, h = 64, 48
+grey = Image.new("L", (w, h))
+grey.putdata([(x * 4 + y * 3 + ((x // 8 + y // 8) % 2) * 40) % 256 for y in range(h) for x in range(w)])
+colour = Image.new("RGB", (w, h))
+colour.putdata([((x * 4) % 256, (y * 5) % 256, ((x + y) * 3 + ((x // 8) % 2) * 60) % 256)
+                for y in range(h) for x in range(w)])
+for name, picture, progressive in (("grey", grey, False), ("colour", colour, False),
+                                   ("progressive", colour, True)):
+    path = folder + "/" + name + ".jpg"
+    picture.save(path, "JPEG", quality=90, progressive=progressive)
+    with open(folder + "/" + name + ".raw", "wb") as out:
+        out.write(Image.open(path).tobytes())
+)";
+
+// The folder of the written pictures (made once per run), empty when PIL is absent.
+const std::string& WrittenPictures() {
+  static const std::string folder = [] {
+    const std::string dir = zdtest::MakeTempDir();
+    WriteFile(dir + "/write.py", kWritePictures);
+    const std::string command = "/usr/bin/python3 '" + dir + "/write.py' '" + dir + "'";
+    return std::system(command.c_str()) == 0 ? dir : std::string();
+  }();
+  return folder;
+}
+
+// Where each marker segment before the first scan starts (its FF), and the scan's coded data.
+struct Segments {
+  std::vector<std::pair<uint8_t, std::size_t>> markers;  // code, offset
+  std::size_t dataStart = 0;
+};
+
+Segments SegmentsOf(const std::string& bytes) {
+  Segments found;
+  for (std::size_t at = 2; at + 4 <= bytes.size() && bytes[at] == '\xFF';) {
+    const uint8_t code = uint8_t(bytes[at + 1]);
+    found.markers.push_back({code, at});
+    const std::size_t length = std::size_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
+    at += 2 + length;
+    if (code == 0xDA) {
+      found.dataStart = at;
+      break;
+    }
+  }
+  return found;
+}
+
+std::size_t FirstOf(const Segments& segments, uint8_t code) {
+  for (const auto& [marker, at] : segments.markers)
+    if (marker == code) return at;
+  return std::string::npos;
+}
+
+// The end of the last segment of `code` before the scan.
+std::size_t EndOfLast(const std::string& bytes, const Segments& segments, uint8_t code) {
+  std::size_t end = std::string::npos;
+  for (const auto& [marker, at] : segments.markers)
+    if (marker == code)
+      end = at + 2 + (std::size_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
+  return end;
+}
+
+std::string Inserted(const std::string& bytes, std::size_t at, const std::string& what) {
+  return at == std::string::npos ? std::string() : bytes.substr(0, at) + what + bytes.substr(at);
+}
+
+// Edited pictures of an independent writer, with their verdicts, decoded from memory and from a
+// file. The library skips bytes between segments and decodes the whole picture, and a picture
+// that lacks only its end-of-image marker has every line from its own data: these decode, to the
+// pixels of the picture as written (and of the writer's own decoding). What decodes to made-up
+// pixels fails: a marker put inside a table (which shifts it), data cut inside the scan or
+// before the last scans of a progressive picture, a marker or codes no table holds inside the
+// coded data.
+TEST(JpegCoder, EditedPicturesOfAnotherWriterDecodeWholeOrFail) {
+  if (WrittenPictures().empty()) GTEST_SKIP() << "python3 with PIL is absent";
+  const std::string stray = std::string("\x12\x00", 2);
+  struct Case {
+    const char* picture;
+    const char* edit;
+    bool decodes;
+  } cases[] = {
+      {"grey", "as written", true},
+      {"grey", "stray bytes before a quantisation table", true},
+      {"grey", "stray bytes before a Huffman table", true},
+      {"grey", "stray bytes before the scan", true},
+      {"grey", "no end-of-image marker", true},
+      {"colour", "stray bytes before a Huffman table", true},
+      {"colour", "stray bytes before the scan", true},
+      {"colour", "no end-of-image marker", true},
+      {"progressive", "as written", true},
+      {"progressive", "stray bytes before a Huffman table", true},
+      {"progressive", "no end-of-image marker", true},
+      {"grey", "end-of-image marker inside a Huffman table", false},
+      {"grey", "end-of-image marker inside a quantisation table", false},
+      {"colour", "end-of-image marker inside a Huffman table", false},
+      {"grey", "cut inside the scan", false},
+      {"colour", "cut inside the scan", false},
+      {"grey", "a marker inside the coded data", false},
+      {"grey", "codes no table holds", false},
+      {"progressive", "cut before the last scan", false},
+      {"progressive", "cut halfway through its scans", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture << ": " << c.edit);
+    const std::string folder = WrittenPictures();
+    const std::string bytes = zdtest::ReadFileBytes(folder + "/" + c.picture + ".jpg");
+    const std::string raw = zdtest::ReadFileBytes(folder + "/" + c.picture + ".raw");
+    ASSERT_GT(bytes.size(), 4u);
+    const Segments segments = SegmentsOf(bytes);
+    ASSERT_GT(segments.dataStart, 0u);
+    const std::size_t dataBytes = bytes.size() - 2 - segments.dataStart;
+    const std::string edit = c.edit;
+    std::string edited;
+    if (edit == "as written") {
+      edited = bytes;
+    } else if (edit == "stray bytes before a quantisation table") {
+      edited = Inserted(bytes, FirstOf(segments, 0xDB), stray);
+    } else if (edit == "stray bytes before a Huffman table") {
+      edited = Inserted(bytes, FirstOf(segments, 0xC4), stray);
+    } else if (edit == "stray bytes before the scan") {
+      edited = Inserted(bytes, FirstOf(segments, 0xDA), stray);
+    } else if (edit == "no end-of-image marker") {
+      edited = bytes.substr(0, bytes.size() - 2);
+    } else if (edit == "end-of-image marker inside a Huffman table") {
+      edited = Inserted(bytes, EndOfLast(bytes, segments, 0xC4) - 2, "\xFF\xD9");
+    } else if (edit == "end-of-image marker inside a quantisation table") {
+      edited = Inserted(bytes, EndOfLast(bytes, segments, 0xDB) - 2, "\xFF\xD9");
+    } else if (edit == "cut inside the scan" || edit == "cut halfway through its scans") {
+      edited = bytes.substr(0, segments.dataStart + dataBytes / 2);
+    } else if (edit == "a marker inside the coded data") {
+      edited = Inserted(bytes, segments.dataStart + dataBytes / 2, "\xFF\xD9");
+    } else if (edit == "codes no table holds") {
+      // All ones: no Huffman table holds a code of all one bits.
+      edited = bytes;
+      for (std::size_t i = 0; i < 16; i += 2) edited.replace(segments.dataStart + dataBytes / 2 + i, 2, "\xFF\x00", 2);
+    } else if (edit == "cut before the last scan") {
+      edited = bytes.substr(0, bytes.rfind("\xFF\xDA"));
+    }
+    ASSERT_FALSE(edited.empty());
+
+    ZDImage fromMemory;
+    EXPECT_EQ(DecodeString(edited, fromMemory), c.decodes);
+    const std::string path = zdtest::MakeTempDir() + "/edited.jpg";
+    WriteFile(path, edited);
+    ZDImage fromFile;
+    EXPECT_EQ(fromFile.Load(path, nullptr, nullptr, 0), c.decodes);
+    if (!c.decodes) {
+      EXPECT_EQ(fromMemory.components, 0);
+      EXPECT_EQ(fromFile.components, 0);
+      continue;
+    }
+    ZDImage written;
+    ASSERT_TRUE(DecodeString(bytes, written));
+    EXPECT_EQ(MaxDifference(fromMemory, written), 0);
+    EXPECT_EQ(MaxDifference(fromFile, written), 0);
+    // The writer's own decoding, sample for sample (both decode with libjpeg's defaults).
+    zdtest::DicomPixels writers;
+    writers.columns = 64;
+    writers.rows = 48;
+    writers.samples = std::string(c.picture) == "grey" ? 1 : 3;
+    writers.frames = 1;
+    writers.values.assign(raw.begin(), raw.end());
+    for (uint16_t& v : writers.values) v = uint8_t(v);
+    EXPECT_EQ(writers.values.size(), std::size_t(64 * 48 * writers.samples));
+    EXPECT_LE(codectest::MaxDifference(fromMemory, writers), 1);
+    EXPECT_GE(codectest::MaxDifference(fromMemory, writers), 0);
   }
 }
 
