@@ -1,14 +1,89 @@
-// Reading a file a user or a file named: only a regular file is opened. Opening a named pipe to
+// Reading a file a user or a file named: only a regular file is read. Opening a named pipe to
 // read waits for a writer (for ever, on a disc or folder nobody writes to), a device may never
-// end, and a folder opens but reads as nothing; every reader of such a path asks here first.
+// end, and a folder opens but reads as nothing. Asking first and opening afterwards leaves a
+// moment in which the path can be made to lead elsewhere (a pipe put in the file's place hung
+// the open), so every reader opens through RegularFile: the open never waits, and what is
+// refused or read is the opened file itself, told by its descriptor.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace ZenaraDental {
 
-// Whether `path` leads (through its symbolic links) to a regular file. Asking never opens the
-// path, so it cannot block.
+// A regular file open to read (or to read and write), or why it is not.
+class RegularFile {
+ public:
+  RegularFile() = default;
+  // Opens `path` (through its symbolic links) without waiting: a pipe or a device opens at once
+  // and is then refused by what its descriptor is. A regular file is kept open, in blocking
+  // mode again, for reading from its start.
+  explicit RegularFile(const std::string& path, bool writable = false);
+  ~RegularFile();
+  RegularFile(RegularFile&& other) noexcept;
+  RegularFile& operator=(RegularFile&& other) noexcept;
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  bool IsOpen() const { return m_descriptor >= 0; }
+  int Descriptor() const { return m_descriptor; }
+  // The file's status as the open descriptor gave it.
+  const struct stat& Status() const { return m_status; }
+  uint64_t Size() const { return static_cast<uint64_t>(m_status.st_size); }
+  // Why the path was not opened, in words for a log or a message ("... is not a regular
+  // file"); empty when it is open.
+  const std::string& Refusal() const { return m_refusal; }
+  // Whether the path opened but led to something else than a regular file.
+  bool NotRegular() const { return m_notRegular; }
+
+  // Up to `count` bytes from the present offset (short reads repeated): the number read, fewer
+  // only at the end of the file; -1 on a read error or when not open.
+  int64_t Read(void* buffer, std::size_t count);
+  // The whole file from its start into `bytes` when it holds at most `maxBytes`. False when it
+  // holds more (`bytes` then holds its first maxBytes + 1 bytes, so that a caller can say so in
+  // the words it uses for a text too long), and false with `bytes` empty when it cannot be read
+  // or is not open. Never reads more than one byte past the bound, whatever size the file has or
+  // grows to.
+  bool ReadAll(std::string& bytes, uint64_t maxBytes);
+
+  // A path that opens this very file, for a library that takes only a path: the descriptor's
+  // entry under /proc/self/fd. Whatever the path given to the constructor leads to by then, this
+  // one leads to the file that was checked, for as long as this object holds it open.
+  std::string DescriptorPath() const;
+  // Whether `status` names the same file (device and inode) as the one held open.
+  bool IsSameFile(const struct stat& status) const;
+
+  // Hands the descriptor over to the caller, who closes it; -1 when not open.
+  int Release();
+  // The file as a C stream in `mode` ("rb", "r+b"); the stream owns the descriptor. Null when
+  // not open or when the stream cannot be made (the file is then closed).
+  FILE* ReleaseAsStream(const char* mode);
+
+ private:
+  void Close();
+
+  int m_descriptor = -1;
+  struct stat m_status {};
+  std::string m_refusal;
+  bool m_notRegular = false;
+};
+
+// A regular file as a C stream: RegularFile(path, writable).ReleaseAsStream(mode), writable
+// when `mode` has '+'. Null (errno set) when the path leads to no regular file.
+FILE* OpenRegularFileStream(const std::string& path, const char* mode = "rb");
+
+// The whole of a regular file of at most `maxBytes`; false (and `bytes` empty) otherwise, with
+// the reason in `refusal` when given (empty when the file opened but was too large or
+// unreadable).
+bool ReadRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes,
+                     std::string* refusal = nullptr);
+
+// Whether `path` leads (through its symbolic links) to a regular file, asked without opening
+// it. Only for telling what a path is (listing a folder, choosing a message): a reader opens
+// through RegularFile instead, so that what it reads is what was checked.
 bool IsRegularFile(const std::string& path);
 
 }  // namespace ZenaraDental

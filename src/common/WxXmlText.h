@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/FileReplacement.h"
+#include "common/RegularFile.h"
 #include "common/XmlTextShape.h"
 
 namespace ZenaraDental {
@@ -102,18 +103,24 @@ inline bool LoadWxXmlStream(wxXmlDocument& document, wxInputStream& input,
   return LoadWxXmlText(document, text, encoding, why);
 }
 
+// The text of the regular file at `path`, for LoadWxXmlText: false when the path leads to no
+// regular file (said in `why` when given) or the file cannot be read. A file past the bound is
+// read no further than one byte past it, and LoadWxXmlText refuses that text as too large.
+inline bool ReadWxXmlFileText(const wxString& path, std::string& text, wxString* why = nullptr) {
+  if (why) why->clear();
+  text.clear();
+  RegularFile file(path.utf8_string());
+  if (!file.IsOpen()) {
+    if (why && file.NotRegular()) *why = _("it is not a regular file");
+    return false;
+  }
+  return file.ReadAll(text, kMaxWxXmlFileBytes) || !text.empty();
+}
+
 inline bool LoadWxXmlFile(wxXmlDocument& document, const wxString& path,
                           const wxString& encoding = wxS("UTF-8"), wxString* why = nullptr) {
-  if (why) why->clear();
-  std::ifstream in(path.utf8_string(), std::ios::binary);
-  if (!in) return false;
-  // A file past the bound is read no further than one byte past it.
   std::string text;
-  char buffer[65536];
-  while (in && text.size() <= kMaxWxXmlFileBytes) {
-    in.read(buffer, sizeof(buffer));
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
+  if (!ReadWxXmlFileText(path, text, why)) return false;
   return LoadWxXmlText(document, text, encoding, why);
 }
 

@@ -6,10 +6,12 @@
 #include <tinyxml.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "common/RegularFile.h"
 #include "common/XmlTextShape.h"
 
 namespace ZenaraDental {
@@ -42,15 +44,19 @@ inline bool ParseXmlText(TiXmlDocument& document, const std::string& text,
   return ParseXmlText(document, text.data(), text.size(), encoding);
 }
 
+// The largest file LoadXmlFile reads: TinyXML's tree takes many times its text. The program's
+// own documents are a few KB, an implant catalogue a few MB.
+constexpr std::uint64_t kMaxXmlFileBytes = 256 * 1024 * 1024;
+
 // TiXmlDocument::LoadFile through the guard: the file's line ends made "\n" as LoadFile does.
+// Only a regular file is read (a pipe would block the open, a device might never end).
 inline bool LoadXmlFile(TiXmlDocument& document, const std::string& path,
                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string raw;
+  if (!ReadRegularFile(path, raw, kMaxXmlFileBytes)) {
     document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, encoding);
     return false;
   }
-  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string text;
   text.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -14,9 +14,11 @@ bool IDataStream::Write(const unsigned char*, int64_t) { return false; }
 bool FileInputDataStream::Open() {
   Close();
   // A folder opens as a stream here and fails only on the first read, and a pipe blocks the
-  // open: anything but a regular file is refused at once.
-  if (!IsRegularFile(m_path)) return false;
-  m_file.open(m_path, std::ios::in | std::ios::binary);
+  // open: anything but a regular file is refused at once. The stream opens the descriptor's
+  // name, which leads to the very file checked.
+  const RegularFile file(m_path);
+  if (!file.IsOpen()) return false;
+  m_file.open(file.DescriptorPath(), std::ios::in | std::ios::binary);
   Moved(m_file.is_open(), 0);
   return m_file.is_open();
 }

@@ -76,17 +76,15 @@ unsigned char* SmartBuffer::Detach() {
 bool SmartBuffer::LoadFile(const std::string& path) {
   Free(true);
   // A folder opens as a stream too, with a length that is no length at all, and a pipe blocks
-  // the open.
-  if (!IsRegularFile(path)) return false;
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file.is_open()) return false;
-  const std::streamoff length = file.tellg();
+  // the open: the file read is the regular file opened.
+  RegularFile file(path);
+  if (!file.IsOpen()) return false;
+  const uint64_t length = file.Size();
   bool loaded = false;
-  if (length > 0 && file.seekg(0, std::ios::beg)) {
-    unsigned char* data = Resize(static_cast<uint64_t>(length));
-    loaded = data != nullptr &&
-             file.read(reinterpret_cast<char*>(data), static_cast<std::streamsize>(length)) &&
-             file.gcount() == static_cast<std::streamsize>(length);
+  if (length > 0) {
+    unsigned char* data = Resize(length);
+    loaded = data != nullptr && length <= std::numeric_limits<std::size_t>::max() &&
+             file.Read(data, static_cast<std::size_t>(length)) == static_cast<int64_t>(length);
   }
   if (!loaded) Free(true);
   return loaded;

@@ -26,9 +26,13 @@ const uint64_t kWriteChunk = 1u << 30;
 // Closes the archive on every way out.
 class UnzipArchive {
  public:
-  // Only a regular file is opened: a pipe would block the open.
-  explicit UnzipArchive(const std::string& path)
-      : m_file(IsRegularFile(path) ? unzOpen64(path.c_str()) : nullptr) {}
+  // Only a regular file is opened: a pipe would block the open. minizip opens by name, so it
+  // is given the name of the descriptor opened and checked here: that name leads to the very
+  // file checked, whatever the archive's own name leads to by then.
+  explicit UnzipArchive(const std::string& path) {
+    const RegularFile file(path);
+    if (file.IsOpen()) m_file = unzOpen64(file.DescriptorPath().c_str());
+  }
   ~UnzipArchive() {
     if (m_file != nullptr) unzClose(m_file);
   }
@@ -43,7 +47,7 @@ class UnzipArchive {
   }
 
  private:
-  unzFile m_file;
+  unzFile m_file = nullptr;
 };
 
 // The full name of the current entry; names are not cut to a fixed buffer.

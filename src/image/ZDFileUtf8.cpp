@@ -9,11 +9,9 @@ FILE* FOpenUtf8(const char* path, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  // A file to read must be a regular one: a pipe would block the open for ever.
-  if (mode[0] == 'r' && !ZenaraDental::IsRegularFile(path)) {
-    errno = EINVAL;
-    return nullptr;
-  }
+  // A file to read must be a regular one, told by the opened file itself: a pipe would block
+  // the open for ever.
+  if (mode[0] == 'r') return ZenaraDental::OpenRegularFileStream(path, mode);
   return std::fopen(path, mode);
 }
 

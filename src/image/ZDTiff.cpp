@@ -11,6 +11,8 @@
 #include <memory>
 #include <new>
 
+#include <unistd.h>
+
 #include "common/FileReplacement.h"
 #include "common/RegularFile.h"
 #include "image/ZDCodecUtils.h"
@@ -599,9 +601,15 @@ bool ZDDecoderTiff::DecodeTiff(tiff* handle, bool headerOnly) {
 
 bool ZDDecoderTiff::DecodeFile(const std::string& path, bool headerOnly) {
   Reset();
-  if (!ZenaraDental::IsRegularFile(path)) return false;
-  TIFF* handle = TIFFOpen(path.c_str(), "r");
-  if (handle == nullptr) return false;
+  ZenaraDental::RegularFile file(path);
+  if (!file.IsOpen()) return false;
+  // The library reads the descriptor checked here, and closes it with the handle.
+  const int descriptor = file.Release();
+  TIFF* handle = TIFFFdOpen(descriptor, path.c_str(), "r");
+  if (handle == nullptr) {
+    ::close(descriptor);
+    return false;
+  }
   const bool result = DecodeTiff(handle, headerOnly);
   TIFFClose(handle);
   return result;

@@ -92,12 +92,6 @@ wxXmlNode* WriteTable(const TableLayout& layout, const Table& table) {
   return section;
 }
 
-bool IsReadableFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  return in.good();
-}
 
 }  // namespace
 
@@ -119,7 +113,10 @@ void RenderingParametersController::Clear() {
 
 bool RenderingParametersController::Load(const std::string& path) {
   m_path = path;
-  if (!IsReadableFile(path)) return false;
+  // Read before anything is cleared: a path that leads to no regular file, or one that cannot
+  // be read, leaves the presets as they were.
+  std::string text;
+  if (!ZenaraDental::ReadWxXmlFileText(W(path), text)) return false;
   Clear();
   m_loaded = false;
   m_modified = false;
@@ -127,7 +124,7 @@ bool RenderingParametersController::Load(const std::string& path) {
 
   wxLogNull quiet;  // a refused file is reported by the result
   wxXmlDocument document;
-  if (!ZenaraDental::LoadWxXmlFile(document, W(path))) return false;
+  if (!ZenaraDental::LoadWxXmlText(document, text)) return false;
   const wxXmlNode* root = document.GetRoot();
   if (!root || root->GetName() != "RenderingParameters") return false;
   wxString version;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/ProgramPaths.h"
+#include "common/RegularFile.h"
 #include "common/WxXmlText.h"
 #include <fstream>
 
@@ -16,13 +17,6 @@ namespace {
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
-bool CanRead(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  return in.good();
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
   return (fs::path(folder) / name).string();
 }
@@ -30,7 +24,9 @@ std::string Join(const std::string& folder, const std::string& name) {
 }  // namespace
 
 bool VoruzoRenderingParameters::Load() {
-  if (!CanRead(m_configPath)) return false;
+  // Asked only to leave the controller untouched when there is no file; the controller's
+  // reading opens the file itself and reads it only when it is a regular one.
+  if (!ZenaraDental::IsRegularFile(m_configPath)) return false;
   return m_controller.Load(m_configPath);
 }
 
@@ -70,7 +66,6 @@ std::string VoruzoRenderingParameters::MakeDirectoryPath(const std::string& conf
 std::string VoruzoRenderingParameters::ReadXmlFileAsText(const std::string& folder,
                                                          const std::string& name) {
   const std::string path = Join(folder, name);
-  if (!CanRead(path)) return std::string();
   wxLogNull quiet;
   wxXmlDocument document;
   if (!ZenaraDental::LoadWxXmlFile(document, W(path)) || !document.GetRoot())

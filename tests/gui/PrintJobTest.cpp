@@ -21,11 +21,14 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "PipeWatch.h"
+#include "ScopedEnv.h"
 #include "PrintToFile.h"
 #include "TestData.h"
 #include "appcore/medical/MedicalObject.h"
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/text/Units.h"
+#include "gui/printing/OutputFolder.h"
 #include "gui/printing/PrintJob.h"
 #include "gui/printing/PrintingHelper.h"
 #include "gui/views/ViewKinds.h"
@@ -258,6 +261,23 @@ TEST(PrintJobValues, HeaderAndFooterTextsFromTheRequest) {
 
   EXPECT_TRUE(PrintingHelper::SplitImageProperties("").empty());
   EXPECT_EQ(PrintingHelper::SplitImageProperties("a@@b").size(), 3u);
+}
+
+// The documents folder printed pages go to, named by xdg-user-dirs' file: read from a regular
+// file; a pipe in the file's place (no writer ever comes) is left unread without waiting on it,
+// and the home folder is used, as when the file is missing.
+TEST(PrintJobValues, TheDocumentsFolderFileIsReadOnlyWhenRegular) {
+  const std::string home = zdtest::MakeTempDir();
+  const zdtest::ScopedEnv homeVariable("HOME", home.c_str());
+  const zdtest::ScopedEnv configVariable("XDG_CONFIG_HOME", home.c_str());
+  const std::string file = home + "/user-dirs.dirs";
+  std::ofstream(file) << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  EXPECT_EQ(VoruzoCore::UserDocumentsFolder(), home + "/Papers");
+  std::remove(file.c_str());
+  ASSERT_TRUE(zdtest::MakePipe(file));
+  EXPECT_EQ(zdtest::ReadWithoutWaitingOn(file, [] { return VoruzoCore::UserDocumentsFolder(); },
+                                         "the documents folder", 10),
+            home);
 }
 
 TEST(PrintJobValues, TemplateByGroupCountAndRequestFlag) {

@@ -3,6 +3,7 @@
 #include "appcore/bridge/VisuConversions.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamImplant.h"
+#include "common/RegularFile.h"
 #include "datamodel/UIDGenerator.h"
 #include "visu/objects/ObjectContainers.h"
 
@@ -65,6 +66,10 @@ bool IsObjectDataName(const std::string& name) {
                      [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
+// The largest object data file read: an object's points and settings take a few KB, an
+// analysis holding as many objects as the program shows stays under 4 MB.
+constexpr uint64_t kMaxObjectDataBytes = 8 * 1024 * 1024;
+
 std::string SaveObjectDataFile(const std::string& content, const std::string& referencePath) {
   const std::string folder = FolderOf(referencePath);
   if (folder.empty() || folder[0] != '/') return "error";
@@ -89,9 +94,10 @@ std::string SaveObjectDataFile(const std::string& content, const std::string& re
 std::string LoadObjectDataFile(const std::string& name, const std::string& referencePath) {
   const std::string folder = FolderOf(referencePath);
   if (folder.empty() || !IsObjectDataName(name)) return std::string();
-  std::ifstream in(folder + name + ".xml", std::ios::binary);
-  if (!in) return std::string();
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Only a regular file of an object's size: a pipe in its place would block the open.
+  std::string text;
+  ReadRegularFile(folder + name + ".xml", text, kMaxObjectDataBytes);
+  return text;
 }
 
 }  // namespace ZenaraDental

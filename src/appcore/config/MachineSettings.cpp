@@ -2,10 +2,11 @@
 
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/text/StringHelpers.h"
+#include "common/RegularFile.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
-#include <wx/wfstream.h>
+#include <wx/mstream.h>
 
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,9 @@
 
 namespace ZenaraDental {
 namespace {
+
+// The largest machine settings file read: it holds a few installer settings.
+constexpr uint64_t kMaxMachineSettingsBytes = 1024 * 1024;
 
 // The parsed file, kept while its path and modification time stay the same.
 struct CachedFile {
@@ -25,19 +29,23 @@ struct CachedFile {
 wxFileConfig* OpenMachineSettings() {
   static CachedFile cache;
   const std::string path = MachineSettingsFile();
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  // The file is opened to be told and read: what is read is the regular file whose time and
+  // size key the cache (a pipe in its place would block an open that waits).
+  RegularFile file(path);
+  if (!file.IsOpen()) {
     cache.config.reset();
     cache.path.clear();
     return nullptr;
   }
+  const struct stat& st = file.Status();
   if (cache.config != nullptr && cache.path == path &&
       cache.modified.tv_sec == st.st_mtim.tv_sec &&
       cache.modified.tv_nsec == st.st_mtim.tv_nsec && cache.size == st.st_size)
     return cache.config.get();
+  std::string text;
+  if (!file.ReadAll(text, kMaxMachineSettingsBytes)) return nullptr;
   wxLogNull quiet;
-  wxFileInputStream stream(ToWxString(path));
-  if (!stream.IsOk()) return nullptr;
+  wxMemoryInputStream stream(text.data(), text.size());
   cache.config = std::make_unique<wxFileConfig>(stream);
   cache.path = path;
   cache.modified = st.st_mtim;

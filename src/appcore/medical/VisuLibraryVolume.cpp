@@ -5,9 +5,14 @@
 #include <memory>
 #include <mutex>
 
+#include "common/RegularFile.h"
 #include "visu/core/CVisuVolume.h"
 
 namespace {
+
+// The largest visual context file read: an analysis holding as many objects as the program
+// shows stays under 4 MB.
+constexpr uint64_t kMaxVisualContextBytes = 8 * 1024 * 1024;
 
 // One creation of the library's volume, driven through the loader protocol.
 class VisuLibraryVolume : public IVisuVolume {
@@ -59,10 +64,10 @@ class VisuLibraryVolume : public IVisuVolume {
     double centre = data.windowCenter, width = data.windowWidth;
     // The visual context comes as the file that holds it.
     std::string context = data.visualContextText;
-    if (context.empty() && !data.visualContextPath.empty()) {
-      std::ifstream in(data.visualContextPath, std::ios::binary);
-      context.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    // Only a regular file of a context's size is read (a pipe would block the open, a device
+    // might never end); any other is read as no context, as a missing one is.
+    if (context.empty() && !data.visualContextPath.empty())
+      ZenaraDental::ReadRegularFile(data.visualContextPath, context, kMaxVisualContextBytes);
     return m_volume->SetVolumeData(data.voxelSize, data.orientation, data.position, slope,
                                    intercept, centre, width, data.colourSetPath, context);
   }

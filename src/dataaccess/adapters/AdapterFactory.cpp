@@ -155,12 +155,10 @@ int32_t DetectAdapterKind(const unsigned char* buffer) {
 }
 
 int32_t DetectFileAdapterKind(const std::string& path) {
-  if (!IsRegularFile(path)) return DataAdapterKind::None;
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return DataAdapterKind::None;
+  RegularFile file(path);
   unsigned char buffer[kDetectionBufferSize + 1] = {};
-  file.read(reinterpret_cast<char*>(buffer), kDetectionBufferSize);
-  if (file.gcount() != kDetectionBufferSize) return DataAdapterKind::None;
+  if (file.Read(buffer, kDetectionBufferSize) != kDetectionBufferSize)
+    return DataAdapterKind::None;
   return DetectAdapterKind(buffer);
 }
 

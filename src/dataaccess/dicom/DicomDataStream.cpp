@@ -93,12 +93,9 @@ uint32_t ReadUInt32(const unsigned char* bytes, bool hostOrder) {
 }
 
 bool IsDicomFile(const std::string& path, bool acceptRaw) {
-  if (!IsRegularFile(path)) return false;
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return false;
+  RegularFile file(path);
   unsigned char header[kPart10HeaderLength];
-  file.read(reinterpret_cast<char*>(header), kPart10HeaderLength);
-  if (file.gcount() != kPart10HeaderLength) return false;
+  if (file.Read(header, kPart10HeaderLength) != kPart10HeaderLength) return false;
   if (std::memcmp(header + kPreambleLength, "DICM", 4) == 0) return true;
   if (!acceptRaw) return false;
   const uint32_t first = ToUInt32(header);

@@ -849,9 +849,13 @@ FileMemo<DataSetWalk>& DeflatedWalks() {
   return memo;
 }
 
-DataSetWalk Walk(const std::string& path, int32_t stopAbove) {
+DataSetWalk Walk(const std::string& named, int32_t stopAbove) {
   DataSetWalk result;
-  if (!IsRegularFile(path)) return result;
+  // Every reading below (this walk's, the toolkit's of the head, the identity's) opens the
+  // descriptor's name, which leads to the regular file opened here.
+  const RegularFile opened(named);
+  if (!opened.IsOpen()) return result;
+  const std::string path = opened.DescriptorPath();
   UniqueFile file(std::fopen(path.c_str(), "rb"));
   if (!file) return result;
   struct stat status {};

@@ -70,12 +70,12 @@ void EtiamFileDataAdapter::ReleaseData() {
 bool EtiamFileDataAdapter::CheckFile(bool lenient) {
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
   if (IsDicomFile(m_path, false)) return true;
-  if (!lenient || !IsRegularFile(m_path)) return false;
+  if (!lenient) return false;
   // A data set without preamble starts with the group length of group 0008 or 0002; only its
   // first four bytes are asked for, so a raw data set shorter than a part-10 header passes too.
-  std::ifstream file(m_path, std::ios::in | std::ios::binary);
+  RegularFile file(m_path);
   unsigned char head[4];
-  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  if (file.Read(head, sizeof head) != static_cast<int64_t>(sizeof head)) return false;
   const uint32_t first = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
                          uint32_t(head[3]) << 24;
   return first == 8 || first == 2;

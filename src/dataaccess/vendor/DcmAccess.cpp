@@ -339,14 +339,11 @@ void dcAccInitialize() {
 }
 
 int32_t dcIsDicomFile(const char* path) {
-  if (path == nullptr || !IsRegularFile(path)) return 0;
-  std::ifstream file(path, std::ios::binary);
+  if (path == nullptr) return 0;
+  RegularFile file(path);
   unsigned char head[132] = {};
-  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) {
-    // Too short for a preamble: a data set of at least one element may still be there.
-    file.clear();
-  }
-  const std::streamsize count = file.gcount();
+  // Shorter than a preamble, a data set of at least one element may still be there.
+  const int64_t count = file.Read(head, sizeof head);
   if (count >= 132 && std::memcmp(head + 128, "DICM", 4) == 0) return 1;
   if (count < 8) return 0;
   // A data set without preamble: its first tag is of group 0002 or 0008, in little or big

@@ -55,15 +55,41 @@ struct FileProducerHolder {
   DcmFileProducer producer;
 };
 
+// Values the toolkit leaves in the file are read when they are asked for, from the file opened
+// again then: only the very file first read is read (a file or a pipe put in its place by then
+// is not; a pipe would block the open). The toolkit's file stream opens the name of the
+// descriptor checked here, which leads to that file.
+class SameFileStreamFactory final : public DcmInputFileStreamFactory {
+ public:
+  SameFileStreamFactory(const std::string& path, const struct stat& identity, offile_off_t offset)
+      : DcmInputFileStreamFactory(OFFilename(path.c_str()), offset),
+        m_path(path),
+        m_identity(identity),
+        m_offset(offset) {}
+  DcmInputStream* create() const override {
+    const RegularFile file(m_path);
+    // The toolkit's file stream over no name opens nothing and reports a failed stream.
+    if (!file.IsSameFile(m_identity)) return new DcmInputFileStream(OFFilename(""), 0);
+    return new DcmInputFileStream(OFFilename(file.DescriptorPath().c_str()), m_offset);
+  }
+  DcmInputStreamFactory* clone() const override { return new SameFileStreamFactory(*this); }
+
+ private:
+  std::string m_path;
+  struct stat m_identity;
+  offile_off_t m_offset;
+};
+
 // The toolkit's file input stream, ending as soon as the reading calling it has used more than
 // its budget of the stack: every level of the toolkit's recursion asks its stream for the next
 // element first, so the reading unwinds there. Long values are left in the file for later, as
 // the toolkit's own file stream leaves them.
 class BoundedFileStream final : private FileProducerHolder, public DcmInputStream {
  public:
-  BoundedFileStream(const std::string& path, std::size_t budget)
-      : FileProducerHolder(path), DcmInputStream(&producer), m_path(path), m_base(StackHere()),
-        m_budget(budget) {}
+  // Reads the file held open by `file`, named `path`.
+  BoundedFileStream(const RegularFile& file, const std::string& path, std::size_t budget)
+      : FileProducerHolder(file.DescriptorPath()), DcmInputStream(&producer), m_path(path),
+        m_identity(file.Status()), m_base(StackHere()), m_budget(budget) {}
 
   OFBool good() const override { return !Ended() && DcmInputStream::good(); }
   OFCondition status() const override { return Ended() ? TooDeep() : DcmInputStream::status(); }
@@ -77,7 +103,7 @@ class BoundedFileStream final : private FileProducerHolder, public DcmInputStrea
   }
   DcmInputStreamFactory* newFactory() const override {
     if (currentProducer() != &producer) return nullptr;
-    return new DcmInputFileStreamFactory(OFFilename(m_path.c_str()), tell());
+    return new SameFileStreamFactory(m_path, m_identity, tell());
   }
 
   // Whether the reading ran out of its stack budget.
@@ -93,6 +119,7 @@ class BoundedFileStream final : private FileProducerHolder, public DcmInputStrea
   }
 
   std::string m_path;
+  struct stat m_identity;
   std::uintptr_t m_base;
   std::size_t m_budget;
   mutable bool m_ended = false;
@@ -179,11 +206,12 @@ void EmptyWithoutRecursion(DcmItem& item) {
 OFCondition LoadFileBounded(DcmFileFormat& file, const std::string& path, std::string* refusal) {
   if (refusal != nullptr) refusal->clear();
   OFCondition status = EC_InvalidFilename;
-  if (!IsRegularFile(path)) return status;
+  const RegularFile opened(path);
+  if (!opened.IsOpen()) return status;
   bool tooDeep = false;
   std::exception_ptr failure;
   RunOnReaderStack([&] {
-    BoundedFileStream stream(path, kReadingStackBudget);
+    BoundedFileStream stream(opened, path, kReadingStackBudget);
     status = stream.status();
     if (status.bad()) return;
     status = file.clear();

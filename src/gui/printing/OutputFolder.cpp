@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "appcore/params/VoruzoParamExport.h"
+#include "common/RegularFile.h"
 
 namespace VoruzoCore {
 
@@ -17,6 +19,9 @@ std::string Environment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+// The largest user-dirs file read: it holds a line for each of a few folders.
+constexpr uint64_t kMaxUserDirsBytes = 1024 * 1024;
+
 bool IsFolder(const std::string& path) {
   std::error_code error;
   return !path.empty() && fs::is_directory(path, error);
@@ -25,7 +30,11 @@ bool IsFolder(const std::string& path) {
 // The value of `key` in a user-dirs.dirs file: a quoted "$HOME/..." or absolute path; "" when
 // the file or a usable line is missing.
 std::string UserDirsValue(const std::string& file, const std::string& key, const std::string& home) {
-  std::ifstream in(file);
+  // Only a regular file of a settings file's size: a pipe in its place would block the open,
+  // and a device's one endless line would fill the memory.
+  std::string text;
+  ZenaraDental::ReadRegularFile(file, text, kMaxUserDirsBytes);
+  std::istringstream in(text);
   std::string line, found;
   while (std::getline(in, line)) {
     const size_t start = line.find_first_not_of(" \t");

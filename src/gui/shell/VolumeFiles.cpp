@@ -28,13 +28,10 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-bool HasDicomPreamble(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+bool HasDicomPreamble(ZenaraDental::RegularFile& file) {
   char bytes[132];
-  const size_t n = std::fread(bytes, 1, sizeof bytes, file);
-  std::fclose(file);
-  return n == sizeof bytes && std::memcmp(bytes + 128, "DICM", 4) == 0;
+  return file.Read(bytes, sizeof bytes) == int64_t(sizeof bytes) &&
+         std::memcmp(bytes + 128, "DICM", 4) == 0;
 }
 
 }  // namespace
@@ -72,8 +69,10 @@ RefusedPath WhyNotAVolume(const std::string& path) {
 }
 
 bool IsDicomFile(const std::string& path) {
-  if (!ZenaraDental::IsRegularFile(path)) return false;
-  return LowerExtension(path) == ".dcm" || HasDicomPreamble(path);
+  // Opened to be told: a pipe put in a listed file's place would block an open that waits.
+  ZenaraDental::RegularFile file(path);
+  if (!file.IsOpen()) return false;
+  return LowerExtension(path) == ".dcm" || HasDicomPreamble(file);
 }
 
 VolumeFileKind GetVolumeFileKind(const std::string& path) {

@@ -9,9 +9,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "common/FileReplacement.h"
+#include "common/RegularFile.h"
 #include "implants/ImplantLog.h"
 
 namespace ZenaraDental {
@@ -33,6 +35,13 @@ bool HasExtension(const fs::path& path, const char* extension) {
 bool IsRegularFile(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(fs::symlink_status(path, error));
+}
+
+// minizip opens an archive by its name: it is given the name of the descriptor opened here,
+// which leads to the regular file checked whatever the archive's own name leads to by then.
+unzFile OpenZip(const std::string& path) {
+  ZenaraDental::RegularFile file(path);
+  return file.IsOpen() ? unzOpen(file.DescriptorPath().c_str()) : nullptr;
 }
 
 bool IsDirectory(const fs::path& path) {
@@ -193,7 +202,7 @@ bool CFile::Open(const std::string& path, const std::string& password) {
   m_path = path;
   m_password = password;
   if (m_open) return true;
-  m_zip = unzOpen(path.c_str());
+  m_zip = OpenZip(path);
   if (m_zip == nullptr) return false;
   unz_global_info info{};
   if (unzGetGlobalInfo(m_zip, &info) != UNZ_OK || info.number_entry == 0) {
@@ -223,10 +232,10 @@ bool CFile::Read(std::string& text) {
 }  // namespace FileEncrypt
 
 bool LooksLikeZip(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  ZenaraDental::RegularFile file(path);
   char magic[4] = {0, 0, 0, 0};
-  in.read(magic, 4);
-  return in.gcount() == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+  return file.Read(magic, 4) == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 &&
+         magic[3] == 4;
 }
 
 bool ReadProtectedFile(const std::string& path, const std::string& password, std::string& text) {
@@ -238,9 +247,10 @@ bool ReadProtectedFile(const std::string& path, const std::string& password, std
 }
 
 bool ReadPlainFile(const std::string& path, std::string& text) {
-  if (path.empty()) return false;
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string bytes;
+  if (!ZenaraDental::ReadRegularFile(path, bytes, std::numeric_limits<uint64_t>::max()))
+    return false;
+  std::istringstream in(bytes);
   text = JoinLines(in);
   return true;
 }
@@ -289,7 +299,7 @@ struct ImportBudget {
 bool VisitZipCatalogues(const std::string& archive, const std::string& shown,
                         const CatalogueLimits& limits, ImportBudget& budget,
                         const CatalogueVisitor& visit, std::vector<SkippedCatalogue>& skipped) {
-  unzFile zip = unzOpen(archive.c_str());
+  unzFile zip = OpenZip(archive);
   if (zip == nullptr) {
     skipped.push_back({shown, Why::Unreadable, 0});
     return true;
@@ -495,11 +505,9 @@ bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string bytes;
+  ZenaraDental::ReadRegularFile(path, bytes, std::numeric_limits<uint64_t>::max());
+  return bytes;
 }
 
 std::string ReadScrambledFile(const std::string& path) {

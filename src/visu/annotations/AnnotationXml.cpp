@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "common/FileReplacement.h"
+#include "common/RegularFile.h"
 #include "common/XmlText.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/xmlcodec/XmlNames.h"
@@ -583,6 +584,14 @@ const std::string& RootType() {
 
 }  // namespace
 
+namespace {
+
+// The largest annotation file read. A picture's layers of annotations take a few KB; an
+// analysis holding as many objects as the program shows stays under 4 MB.
+constexpr uint64_t kMaxAnnotationFileBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
 XMLParser::XMLParser() = default;
 XMLParser::~XMLParser() = default;
 
@@ -598,10 +607,11 @@ bool XMLParser::Open(const std::string& path, bool create) {
     m_element = m_document->InsertEndChild(root)->ToElement();
     return m_element != nullptr;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.empty()) return false;
+  // Only a regular file, and one of an annotation file's size: a link to a device that never
+  // ends was read until the memory ran out.
+  std::string text;
+  if (!ZenaraDental::ReadRegularFile(path, text, kMaxAnnotationFileBytes) || text.empty())
+    return false;
   ZenaraDental::ParseXmlText(*m_document, text, TIXML_ENCODING_UTF8);
   if (m_document->Error()) return false;
   if (TiXmlElement* root = m_document->FirstChildElement(RootName())) {
