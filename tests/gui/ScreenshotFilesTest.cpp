@@ -1,6 +1,6 @@
 // Screenshots as DICOM files: the images of a layout grouped by view kind into files, the
 // overlay side-car beside each file checked against the file as DCMTK reads it, and the folder
-// the screenshots of a volume go to.
+// the screenshots of a volume go to; and the files of the 3D view's reformat command.
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
@@ -16,14 +16,27 @@
 #include <vector>
 
 #include "TestData.h"
+#include "appcore/medical/MedicalObject3D.h"
+#include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/VisuLibraryVolume.h"
+#include "appcore/medical/VolumeInformation.h"
 #include "appcore/medical/loading/DicomVolumeWriter.h"
+#include "appcore/messages/MessageBoxHook.h"
+#include "appcore/params/VoruzoParamReformat.h"
 #include "gui/printing/OverlaysXmlCreator.h"
 #include "gui/printing/PrintHelper.h"
+#include "gui/views/ViewActions.h"
 #include "image/ZDBuffer.h"
 #include "visu/context/LayoutImages.h"
+#include "visu/core/CVisuVolume.h"
+#include "visu/core/VisuGuiThread.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
+
+using ZenaraDental::MessageBoxHook;
+using ZenaraDental::SetMessageBoxHook;
+using ZenaraDental::VoruzoParamReformat;
 
 // DCMTK's dump of every occurrence of one attribute of a DICOM file; empty when it has none.
 std::string DcmtkDump(const std::string& file, const char* tag) {
@@ -225,6 +238,15 @@ ds.KVP = ""
 ds.save_as(sys.argv[2])
 )";
 
+// Such a slice written into `dir` as bare.dcm; empty when pydicom is absent.
+std::string BareCtSource(const std::string& dir) {
+  const std::string script = dir + "/bare.py", source = dir + "/bare.dcm";
+  std::ofstream(script) << kBareCt;
+  const std::string command = "/usr/bin/python3 -W ignore '" + script + "' '" + FirstPhantomFile() +
+                              "' '" + source + "'";
+  return std::system(command.c_str()) == 0 ? source : std::string();
+}
+
 // The snapshot of an oriented, an orthogonal, a cross-section and the panoramic view of such a
 // source: each file
 // names its calculation and its equipment, carries no empty KVP, and passes the validator.
@@ -232,11 +254,8 @@ TEST(ScreenshotFiles, SnapshotsOfABareCtSourcePassTheValidator) {
   ZD_REQUIRE_TESTDATA();
   if (!zdtest::HasDicomValidator()) GTEST_SKIP() << "dciodvfy is not installed";
   const std::string dir = zdtest::MakeTempDir();
-  const std::string script = dir + "/bare.py", source = dir + "/bare.dcm";
-  std::ofstream(script) << kBareCt;
-  const std::string command = "/usr/bin/python3 -W ignore '" + script + "' '" + FirstPhantomFile() +
-                              "' '" + source + "'";
-  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "pydicom for /usr/bin/python3 is absent";
+  const std::string source = BareCtSource(dir);
+  if (source.empty()) GTEST_SKIP() << "pydicom for /usr/bin/python3 is absent";
   ASSERT_EQ(DcmtkValue(source, "0018,1020"), "");
 
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -269,6 +288,85 @@ TEST(ScreenshotFiles, SnapshotsOfABareCtSourcePassTheValidator) {
     EXPECT_FALSE(DcmtkValue(file, "0018,1000").empty());
     EXPECT_EQ(DcmtkValue(file, "0018,1020"), "7.0.0.0");
     EXPECT_EQ(DcmtkDump(file, "0018,0060"), "") << "a KVP the source does not know";
+    EXPECT_EQ(ValidatorErrors(file), "") << file;
+  }
+}
+
+// The 3D view's reformat command on a small volume named after `source`, written to `output`
+// (a folder other than the source's); the texts of the message boxes it showed.
+std::vector<std::string> ReformatThroughTheView(const std::string& source, const std::string& output) {
+  std::vector<std::string> boxes;
+  const MessageBoxHook previous = SetMessageBoxHook([&boxes](const wxString& text, const wxString&, long) {
+    boxes.push_back(text.utf8_string());
+    return wxOK;
+  });
+  SetVisuVolumeProvider(&VisuLibraryVolumeProvider());
+  VoruzoMedicalObject3D* object = GetOrCreateMedicalObject(source);
+  constexpr int kWidth = 12, kHeight = 10, kDepth = 8;
+  std::vector<int16_t> slice(static_cast<size_t>(kWidth) * kHeight);
+  bool loaded = object && object->CreateVolume(kWidth, kHeight, kDepth, 16, true);
+  for (int z = 0; loaded && z < kDepth; ++z) {
+    for (size_t i = 0; i < slice.size(); ++i) slice[i] = static_cast<int16_t>(40 * z + i % 97);
+    loaded = object->SetSlice(z, slice.data(), slice.size() * 2);
+  }
+  VolumeInformation info;
+  for (double& v : info.voxelSize) v = 0.5;
+  const double orientation[6] = {1, 0, 0, 0, 1, 0};
+  std::copy(orientation, orientation + 6, info.orientation);
+  info.orientationValid = true;
+  info.windowCenter = 300;
+  info.windowWidth = 2000;
+  loaded = loaded && object->SetInformation(info) && object->HandOverVolume() && GetCurrentVisuVolume();
+  if (loaded) {
+    VoruzoViewActions().ReformatVolume(VoruzoParamReformat(source, output, 1.0), nullptr);
+  } else {
+    boxes.push_back("the volume could not be loaded");
+  }
+  ClearMedicalObjects();
+  RunPendingVisuTasks(true);
+  SetVisuVolumeProvider(nullptr);
+  SetMessageBoxHook(previous);
+  return boxes;
+}
+
+// The reformat of a bare CT source is a CT series, that of the program's own multi-frame shot
+// of it (an X-Ray 3D volume) one multi-frame file: each names its calculation where its class
+// asks for one, and passes the validator.
+TEST(ViewReformatFiles, ReformatsOfABareCtSourceAndOfItsShotPassTheValidator) {
+  ZD_REQUIRE_TESTDATA();
+  if (!zdtest::HasDicomValidator()) GTEST_SKIP() << "dciodvfy is not installed";
+  const std::string dir = zdtest::MakeTempDir();
+  const std::string bare = BareCtSource(dir);
+  if (bare.empty()) GTEST_SKIP() << "pydicom for /usr/bin/python3 is absent";
+  CVisuImageContainer record;
+  record.image = GreyImage(32, 32, 500);
+  record.pixelSpacingX = record.pixelSpacingY = 0.4;
+  record.pipelineType = PL_O1;
+  CVisuImageContainerList images;
+  images.push_back(record);
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const VoruzoCore::ScreenshotFileMap shots =
+      VoruzoCore::PrintHelper::GetInstance()->Parse(images, bare, dir + "/shots", nullptr, matrix, 1.0, 0);
+  ASSERT_EQ(shots.size(), 1u);
+
+  const struct {
+    std::string source;
+    const char* firstFile;  // of the output named reformat.dcm
+    const char* technique;
+    const char* properties;
+  } cases[] = {{bare, "reformat1.dcm", "", ""},  // one file per slice
+               {shots.begin()->first, "reformat.dcm", "MPR", "SAMPLED"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string folder = dir + "/VOL_" + std::to_string(++n);
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(ReformatThroughTheView(c.source, folder + "/reformat.dcm"), std::vector<std::string>{});
+    const std::string file = folder + "/" + c.firstFile;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(DcmtkValue(file, "0008,9207"), c.technique);   // Volume Based Calculation Technique
+    EXPECT_EQ(DcmtkValue(file, "0008,9206"), c.properties);  // Volumetric Properties
+    EXPECT_EQ(DcmtkValue(file, "0028,1051"), "2000") << "the volume's window, there being no view";
     EXPECT_EQ(ValidatorErrors(file), "") << file;
   }
 }

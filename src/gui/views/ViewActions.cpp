@@ -173,7 +173,9 @@ void VoruzoViewActions::ReformatVolume(const ZenaraDental::VoruzoParamReformat& 
     wxLogMessage("OnReformatVolume: Invalid 3D object.");
     message = _("Invalid data.");
   } else {
-    double brightness = 0.0, contrast = 0.0;
+    // The window the view shows; without a view, the volume's own (a width of 0 would make the
+    // new series unreadable and the volume black).
+    double brightness = object->GetWindowCenter(), contrast = object->GetWindowWidth();
     if (canvas) canvas->GetBrightnessContrast(brightness, contrast);
     std::vector<std::array<double, 3>> positions;
     std::vector<std::array<double, 6>> orientations;
@@ -188,6 +190,12 @@ void VoruzoViewActions::ReformatVolume(const ZenaraDental::VoruzoParamReformat& 
       write.sourcePath = FirstSourceFile(request.m_sourcePath);
       write.outputPath = request.m_outputPath;
       write.seriesDescription = "3D reformat";
+      // Every new slice is a plane of the volume sampled anew along the oriented planes: a
+      // planar reformat, in planes of the user's choosing, so none of axial, coronal or sagittal
+      // is named. Left as "other", a multi-frame volume (a reformat of an X-Ray 3D source) would
+      // name neither how it was calculated nor its volumetric properties, which it must.
+      write.reformatKind = DicomExportRequest::Planar;
+      write.planeOrientation = DicomExportRequest::NoPlane;
       for (double& spacing : write.spacing) spacing = request.m_voxelSize;
       std::copy(matrix, matrix + 16, write.imageToEquipmentMatrix);
       const int32_t slices = volume->GetVolumeBuffer()->depth;
