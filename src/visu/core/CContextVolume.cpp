@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <new>
 
+#include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
 #include "visu/core/ContextPlausibility.h"
 #include "visu/objects/GraphicObjectExchange.h"
+#include "visu/interaction/CutPlaneCurved.h"
+#include "visu/interaction/CutPlanes.h"
 #include "visu/pipelines/VisuTypes.h"
 
 namespace {
@@ -184,6 +187,18 @@ void CContextVolume::DropImplausibleView(double lowValue, double highValue) {
     if (!moved.empty())
       AddNote("The analysis's slice position (" + moved + ") lies outside the volume: that slice " +
               "starts at the volume's centre.");
+  }
+  // The curved positions index the bound panoramic curve, whose own kept positions were checked
+  // as it was bound (CResample::AttachToManager). Without a curve they index none: they are
+  // dropped, and a curve bound later starts at its own.
+  CVisuManager* manager = volume ? volume->GetManager() : nullptr;
+  CCutPlanes* planes = manager ? manager->GetCutPlanes() : nullptr;
+  const auto* curved =
+      planes ? dynamic_cast<const CCutPlaneCurved*>(planes->GetCutPlane(kCutPlaneCurved)) : nullptr;
+  if (curvedActive && !(curved && curved->GetResample())) {
+    curvedActive = 0;
+    obliqueIndex = 0;
+    panoIndex = 0;
   }
   m_orthoUnreadable = {false, false, false};
 }

@@ -80,7 +80,8 @@ class CContextVolume : public CropBoxObs {
   void AddNote(const std::string& note) { m_notes.push_back(note); }
   // The kept window, camera and slice positions checked against the volume's grey values and
   // extent: what it cannot show is dropped with a note (the view starts as at a fresh open, a
-  // slice at the volume's centre).
+  // slice at the volume's centre). Curved positions without a panoramic curve to index are
+  // dropped.
   void DropImplausibleView(double lowValue, double highValue);
 
   // Plain data, read and written directly by the manager, the views and the cut planes.

@@ -88,4 +88,10 @@ bool ImplantSize(double height, double topRadius, double bottomRadius, const Ext
   return height <= diagonal && topRadius <= diagonal / 2.0 && bottomRadius <= diagonal / 2.0;
 }
 
+bool PanoramicOffset(int offset, double step, const Extent& extent) {
+  const double diagonal = extent.Diagonal();
+  if (!(diagonal > 0.0)) return true;
+  return std::fabs(static_cast<double>(offset)) * std::fabs(step) <= diagonal;
+}
+
 }  // namespace ContextPlausibility

@@ -30,5 +30,8 @@ bool Camera(const double position[3], const double focalPoint[3], const double v
 bool CanalRadius(double radius, const Extent& extent);
 // An implant's height and radii: above zero, and within the volume's diagonal.
 bool ImplantSize(double height, double topRadius, double bottomRadius, const Extent& extent);
+// A panoramic image's offset from its curve, in steps of `step` millimetres: no farther from the
+// curve than the volume's diagonal (a farther one shows none of the volume).
+bool PanoramicOffset(int offset, double step, const Extent& extent);
 
 }  // namespace ContextPlausibility

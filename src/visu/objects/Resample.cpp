@@ -19,8 +19,10 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkSmartPointer.h>
 
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
+#include "visu/core/ContextPlausibility.h"
 #include "visu/interaction/CutPlaneCurved.h"
 #include "visu/interaction/CutPlanes.h"
 #include "visu/interaction/MarkerGlyphs.h"
@@ -517,6 +519,7 @@ void CResample::AttachToManager(CVisuManager* manager) {
     if (line) ComputeNormals(line->GetPoints());
   }
   if (curve && m_obliqueFromSamples) ResetObliquePosition();
+  if (curve) KeepPositionsOnCurve(curve->GetNumberOfPoints(), volume);
   if (m_path) {
     m_path->SetPathPoints(curve, true);
     if (curve && m_obliquePos >= 0 && m_obliquePos < curve->GetNumberOfPoints())
@@ -539,6 +542,27 @@ void CResample::AttachToManager(CVisuManager* manager) {
     if (curve) m_pano->SetCurveOffset(m_panoPos);
   }
   if (m_cutPlanes) m_cutPlanes->SetResample(this);
+}
+
+void CResample::KeepPositionsOnCurve(long long points, CVisuVolume* volume) {
+  // The positions an analysis kept are used here for the first time: a path position off the
+  // curve would index no section (and reach the sections' arithmetic far outside the curve),
+  // and an offset far from the curve is built of ever more points (100,000 kept the window
+  // busy for minutes). Each starts as on a fresh curve, and the load says so.
+  CContextVolume* context = m_manager ? m_manager->GetContext() : nullptr;
+  if (m_obliquePos < 0 || m_obliquePos >= points) {
+    ResetObliquePosition();
+    if (context)
+      context->AddNote("The analysis's path position lies outside its panoramic curve: the path "
+                       "view starts at the curve's centre.");
+  }
+  const double step = m_pano ? m_pano->OffsetUnit() : 1.0;
+  if (!ContextPlausibility::PanoramicOffset(m_panoPos, step, ContextPlausibility::ExtentOf(volume))) {
+    m_panoPos = 0;
+    if (context)
+      context->AddNote("The analysis's panoramic offset lies farther from its curve than the "
+                       "volume reaches: the panoramic image starts on the curve.");
+  }
 }
 
 void CResample::DetachFromManager() {

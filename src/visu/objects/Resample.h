@@ -125,6 +125,10 @@ class CResample : public CGraphicObject {
   void CurveEdited(bool keepNormals);
   void SetSegment(const double p0[3], const double p1[3]);
   void SetLimitLine(int i, const double p0[3], const double p1[3]);
+  // The path position and offset checked against the curve of `points` samples in `volume` as
+  // the curve is bound: one off the curve, or an offset farther than the volume reaches, starts
+  // as on a fresh curve (the centre; on the curve), with a note to the manager's context.
+  void KeepPositionsOnCurve(long long points, CVisuVolume* volume);
   // Scene (voxel) <-> the volume image's world (millimetres).
   bool SceneFrame(double origin[3], double spacing[3]) const;
   vtkPoints* WorldCurve();

@@ -475,3 +475,87 @@ TEST_F(CurvedCutPlane, PanoramicPointsMapBackOntoTheCurveInsideTheImageOnly) {
     EXPECT_EQ(out[2], 0.0);
   }
 }
+
+// An analysis's kept curved positions, opened with the arch of the small volume: a path position
+// off the curve starts at the curve's centre and an offset farther than the volume reaches on
+// the curve, each with a note and written back so; the others stay. Curved positions without a
+// curve are dropped. Each shows in the panoramic and path views, their ticks and their marker.
+TEST(CurvedPositions, KeptOffTheCurveStartAtItsCentreWithANote) {
+  const int kCentre = -1;
+  const struct {
+    const char* what;
+    const char *oblique, *pano;        // the curved positions kept
+    const char *curveAt, *curveOffset;  // the curve's own, or null for no curve
+    int path, offset;                   // as the views then stand (kCentre: the curve's centre)
+    const char* note;                   // what the note names, or null for none
+  } rows[] = {
+      {"on the curve", "7", "4", "7", "4", 7, 4, nullptr},
+      {"past the curve's end", "100000", "0", "100000", "0", kCentre, 0, "path position"},
+      {"before its start", "-5", "0", "-5", "0", kCentre, 0, "path position"},
+      {"past any number", "-2147483648", "0", "-2147483648", "2147483647", 0, 0, nullptr},
+      {"offsets past the volume", "3", "5000", "3", "5000", 3, 0, "panoramic offset"},
+      {"and on its other side", "3", "-5000", "3", "-5000", 3, 0, "panoramic offset"},
+      {"kept positions, the curve's own stand", "999999", "-999999", "7", "4", 7, 4, nullptr},
+      {"no curve", "-999999", "999999", nullptr, nullptr, 0, 0, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string xml = std::string("<VolumeContext version=\"1.1\"><CurvedPositions active=\"1\" ") +
+                      "oblique=\"" + row.oblique + "\" pano=\"" + row.pano + "\"/>";
+    if (row.curveAt)
+      xml += std::string("<GraphicObjects version=\"1\"><Resamples version=\"1.2\"><Resample ") +
+             "id=\"1\" objecttype=\"e_Resample\" pipelinetype=\"PL_Z\" active=\"1\" " +
+             "visibility=\"1\" obliquepos=\"" + row.curveAt + "\" panopos=\"" + row.curveOffset +
+             "\"><Point x=\"6\" y=\"32\" z=\"0\"/><Point x=\"24\" y=\"8\" z=\"0\"/>" +
+             "<Point x=\"42\" y=\"32\" z=\"0\"/></Resample></Resamples></GraphicObjects>";
+    xml += "</VolumeContext>";
+    CVisuVolume* volume = pltest::LoadVisuVolume(
+        pltest::SmallVolume(), [](int, int, int) { return uint16_t(500); }, xml);
+    ASSERT_NE(volume, nullptr);
+    COffscreenViewWindow host{360, 120};
+    std::unique_ptr<CVisuLayout> layout = pltest::OpenLayout(volume, host, kCutPlaneCurvedLayout);
+    ASSERT_NE(layout, nullptr);
+    static_cast<AsyncVolume3DCharger*>(volume->GetLoader())->Wait();
+    RunPendingVisuTasks(true);
+    CVisuManager* manager = volume->GetManager();
+    const CContextVolume* kept = manager->GetContext();
+    auto* curved =
+        dynamic_cast<CCutPlaneCurved*>(manager->GetCutPlanes()->GetCutPlane(kCutPlaneCurved));
+    ASSERT_NE(curved, nullptr);
+    ASSERT_EQ(curved->GetResample() != nullptr, row.curveAt != nullptr);
+    const int samples = volume->GetPathPipelineData()->GetPointCount();
+    const int path = row.path == kCentre ? (samples - 1) / 2 : row.path;
+    int indices[3];
+    curved->GetSliceIndices(indices);
+    EXPECT_EQ(indices[0], path);
+    EXPECT_EQ(indices[1], row.offset);
+    EXPECT_EQ(kept->curvedActive, row.curveAt ? 1 : 0);
+    std::string notes;
+    for (const std::string& note : kept->GetNotes()) notes += note + "\n";
+    if (row.note) {
+      EXPECT_NE(notes.find(row.note), std::string::npos) << notes;
+    } else {
+      EXPECT_EQ(notes, "");
+    }
+    if (CResample* resample = curved->GetResample()) {
+      EXPECT_EQ(resample->GetObliquePos(), path);
+      EXPECT_EQ(resample->GetPanoPos(), row.offset);
+      EXPECT_EQ(volume->GetPathPipelineData()->GetCentreIndex(), path);
+      EXPECT_EQ(volume->GetPanoPipelineData()->GetCurveOffset(), row.offset);
+      std::string saved;
+      ASSERT_TRUE(volume->SaveContext(saved));
+      EXPECT_NE(saved.find("obliquepos=\"" + std::to_string(path) + "\" panopos=\"" +
+                           std::to_string(row.offset) + "\""),
+                std::string::npos)
+          << "the checked positions are written back";
+    }
+    // The sections' ticks, the marker and the views at those positions.
+    manager->SetSplitCount(PL_PATH, 5);
+    manager->SetSplitSpacing(PL_PATH, 3);
+    if (vtkCollection* ticks = CreatePathTickActors(manager, 1.0)) ticks->Delete();
+    double centre[3];
+    manager->GetCutPlanes()->GetPanoRotationCentre(centre);
+    for (CPipelineWnd* view : layout->GetViews()) view->Render(true);
+    pltest::CloseVolume(volume, layout);
+  }
+}

@@ -151,7 +151,8 @@ const char kFourViewsLayout[] =
     "</Group></LayoutDescription>";
 
 CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
-                            const std::function<uint16_t(int x, int y, int z)>& voxel) {
+                            const std::function<uint16_t(int x, int y, int z)>& voxel,
+                            const std::string& contextXml) {
   CVisuVolume* volume = CreateVisuVolume();
   if (!volume) {
     ADD_FAILURE() << "no displayed volume";
@@ -177,7 +178,7 @@ CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
   ok = ok && volume->LoadVolumeBuffer(buffer);
   double slope = 1, intercept = shape.intercept, level = shape.level, width = shape.width;
   ok = ok && volume->SetVolumeData(shape.spacing, shape.orientation, shape.origin, slope, intercept, level,
-                                   width, "", "");
+                                   width, "", contextXml);
   if (!ok) {
     ADD_FAILURE() << "the library refused a " << shape.nx << " x " << shape.ny << " x " << shape.nz
                   << " volume";

@@ -85,10 +85,11 @@ struct VolumeShape {
 };
 // An axial, a 3D, a sagittal and a coronal view in a two-by-two grid.
 extern const char kFourViewsLayout[];
-// A displayed volume whose voxel (x, y, z) holds voxel(x, y, z); null (with a test failure)
-// when the library refuses it.
+// A displayed volume whose voxel (x, y, z) holds voxel(x, y, z), opened with the analysis's
+// visual part `contextXml`; null (with a test failure) when the library refuses it.
 CVisuVolume* LoadVisuVolume(const VolumeShape& shape,
-                            const std::function<uint16_t(int x, int y, int z)>& voxel);
+                            const std::function<uint16_t(int x, int y, int z)>& voxel,
+                            const std::string& contextXml = std::string());
 // The views of `layoutXml` on `host` for the volume's manager, updated; null (with a test
 // failure) when the layout cannot be made.
 std::unique_ptr<CVisuLayout> OpenLayout(CVisuVolume* volume, IViewWindow& host,
