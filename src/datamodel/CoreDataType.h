@@ -68,6 +68,11 @@ class CoreDataType {
 
 // int, unsigned int, unsigned char and double values. Texts are parsed by the callers with the
 // number helpers; this kind only formats.
+//
+// A value read from a text that gives no number ("abc") is null and present, as an empty
+// attribute is, and also says so (IsNoNumber): a caller that treats an empty attribute as
+// absent can still refuse a damaged one. Assigning a value, a reset or marking the value not
+// present clears it.
 template <class T>
 class NumberDataType : public CoreDataType<T> {
   static_assert(std::is_arithmetic<T>::value, "NumberDataType holds numbers");
@@ -75,13 +80,32 @@ class NumberDataType : public CoreDataType<T> {
  public:
   NumberDataType() : CoreDataType<T>(T(0)) {}
   NumberDataType(const T& value) : CoreDataType<T>(T(0)) { CoreDataType<T>::operator=(value); }
-  NumberDataType(const NumberDataType& other) : CoreDataType<T>(other, T(0)) {}
+  NumberDataType(const NumberDataType& other)
+      : CoreDataType<T>(other, T(0)), m_noNumber(other.m_noNumber) {}
 
   NumberDataType& operator=(const T& value) {
     CoreDataType<T>::operator=(value);
+    m_noNumber = false;
     return *this;
   }
   NumberDataType& operator=(const NumberDataType& other) = default;
+
+  void Reset() override {
+    m_noNumber = false;
+    CoreDataType<T>::Reset();
+  }
+  void SetPresent(bool present) override {
+    if (!present) m_noNumber = false;
+    CoreDataType<T>::SetPresent(present);
+  }
+  // Null, and its attribute's text gave no number.
+  bool IsNoNumber() const { return m_noNumber && this->m_unset; }
+  // Null, present, and its text gave no number.
+  void SetNoNumber() {
+    Reset();
+    CoreDataType<T>::SetPresent(true);
+    m_noNumber = true;
+  }
 
   // The virtual ToString stays the empty one of the base; this one formats.
   using CoreDataType<T>::ToString;
@@ -94,6 +118,9 @@ class NumberDataType : public CoreDataType<T> {
       return IntToString(static_cast<int32_t>(this->m_value));
     }
   }
+
+ private:
+  bool m_noNumber = false;
 };
 
 template <class T>

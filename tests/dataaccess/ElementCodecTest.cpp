@@ -303,6 +303,43 @@ TEST(ZediduDataElementCodec, EmptyOrMissingValuesGiveNothing) {
   EXPECT_TRUE(unbound.Get<CodecValue::Double>().IsUnset());
 }
 
+// A number text that is no number gives no value and says so; an empty one, or one of blanks,
+// is only empty. The mark goes with copies and goes when the value is set, reset or made absent.
+TEST(ZediduDataElementCodec, NumberTextsThatAreNoNumberAreToldFromEmptyOnes) {
+  DicomBytes body;
+  body.Explicit(0x0018, 0x0050, "DS", "abc ")
+      .Explicit(0x0020, 0x1041, "DS", "nan ")
+      .Explicit(0x0028, 0x1052, "DS", "  ")
+      .Explicit(0x0028, 0x1053, "DS", "");
+  OwnElements elements(Part10(kExplicitLE, body.str()));
+  ASSERT_TRUE(elements.ok);
+  const struct {
+    uint16_t group, element;
+    bool noNumber;
+  } cases[] = {{0x0018, 0x0050, true}, {0x0020, 0x1041, true}, {0x0028, 0x1052, false},
+               {0x0028, 0x1053, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    const CodecValue::Double value = elements.ById(elements.IdOf(c.group, c.element))
+                                         ->GetCodec()
+                                         .Get<CodecValue::Double>();
+    EXPECT_TRUE(value.IsUnset());
+    EXPECT_EQ(value.IsNoNumber(), c.noNumber);
+  }
+  CodecValue::Double value =
+      elements.ById(elements.IdOf(0x0018, 0x0050))->GetCodec().Get<CodecValue::Double>();
+  CodecValue::Double copy(value);
+  EXPECT_TRUE(copy.IsNoNumber());
+  copy.SetPresent(false);
+  EXPECT_FALSE(copy.IsNoNumber());
+  copy = value;
+  EXPECT_TRUE(copy.IsNoNumber());
+  copy.Reset();
+  EXPECT_FALSE(copy.IsNoNumber());
+  value = 2.0;
+  EXPECT_FALSE(value.IsNoNumber());
+}
+
 TEST(ZediduDataElementCodec, BytesZonesAndLookUpTables) {
   DicomBytes body;
   body.Explicit(0x0009, 0x0010, "LO", "ZEDIDU")

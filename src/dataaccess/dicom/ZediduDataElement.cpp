@@ -350,10 +350,15 @@ CodecValue::Double ZediduDataElementCodec::Convert(CodecTag<CodecValue::Double>)
   const int32_t vr = EffectiveVR();
   if (vr == VRIndex::DS || vr == VRIndex::IS) {
     // A text that is no number ("NaN", "abc") gives no value, the element staying present: read
-    // as 0, it was taken for a real 0 (a Slice Thickness of 0 mm, a Rescale Slope of 0).
-    const double value = ParserInternal::StringToDouble(
-        ReplaceChar(TrimChar(RawText(), ' '), ',', '.'), std::nan(""));
-    return std::isnan(value) ? CodecValue::Double() : CodecValue::Double(value);
+    // as 0, it was taken for a real 0 (a Slice Thickness of 0 mm, a Rescale Slope of 0). It is
+    // marked as no number, unlike a value of blanks only, which is empty as a zero length is.
+    const std::string text = TrimChar(RawText(), ' ');
+    if (text.empty()) return CodecValue::Double();
+    const double value = ParserInternal::StringToDouble(ReplaceChar(text, ',', '.'), std::nan(""));
+    if (!std::isnan(value)) return CodecValue::Double(value);
+    CodecValue::Double none;
+    none.SetNoNumber();
+    return none;
   }
   return CodecValue::Double(ReadDouble());
 }

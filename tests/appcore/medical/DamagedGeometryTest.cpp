@@ -177,6 +177,12 @@ TEST(DamagedGeometry, SliceGapsAndRescalesPastAnyVolumeAreRefused) {
   Check({"one slice's slope that is no number", OnSlice(3, DCM_RescaleSlope, "NaN"), false,
          "Slice small3.dcm has a Rescale Slope that gives no number"},
         0, false);
+  Check({"one slice's slope that is a word", OnSlice(3, DCM_RescaleSlope, "abc"), false,
+         "Slice small3.dcm has a Rescale Slope that gives no number"},
+        0, false);
+  // An empty slope, or one of blanks, is as none: a slope of 1, the slices' values unchanged.
+  Check({"every slice's slope empty", OnSlice(-1, DCM_RescaleSlope, ""), true, ""}, 0.5, true);
+  Check({"one slice's slope of blanks", OnSlice(3, DCM_RescaleSlope, "  "), true, ""}, 0.5, true);
 }
 
 // Files that do not read at all (empty, or cut short in their header) are said by name wherever

@@ -251,7 +251,8 @@ save("xr_emptyposition", volume(XRAY_3D, per_frame=in_frame(
     3, PlanePositionSequence=Sequence([Dataset()]))))
 save("xr_twovalues", volume(XRAY_3D, per_frame=lambda items: setattr(
     items[3].PlanePositionSequence[0], "ImagePositionPatient", [1.0, 2.0])))
-for name, thickness in (("xr_thick", "1e6"), ("xr_nothickness", None), ("xr_stacked", gap)):
+for name, thickness in (("xr_thick", "1e6"), ("xr_nothickness", None), ("xr_thick_empty", ""),
+                        ("xr_stacked", gap)):
     frames_change, measures_change = no_positions(thickness)
     save(name, volume(XRAY_3D, per_frame=frames_change, shared=measures_change))
 for name, text in (("xr_spacing_zero", ["0", "0"]), ("xr_spacing_nan", ["NaN", "NaN"]),
@@ -323,6 +324,9 @@ save("xr_thick_nan", volume(XRAY_3D, per_frame=frames_change, shared=measures_ch
 for name, slope in (("xr_slope_zero", 0), ("xr_slope_nan", "NaN")):
     save(name, volume(XRAY_3D, per_frame=in_frame(2, PixelValueTransformationSequence=Sequence([
         item(RescaleIntercept=-1024, RescaleSlope=slope, RescaleType="HU")]))))
+# An empty slope in a frame's own group is as none there: a slope of 1, its intercept kept.
+save("xr_slope_empty", volume(XRAY_3D, per_frame=in_frame(2, PixelValueTransformationSequence=(
+    Sequence([item(RescaleIntercept=-1024, RescaleSlope="", RescaleType="HU")])))))
 save("xr_longer", volume(XRAY_3D, frames=pixels + [pixels[0][:1000]]))
 for name, count in (("xr_count_negative", b"-3"), ("xr_count_zero", b"0 "),
                     ("xr_count_text", b"abc ")):
@@ -387,7 +391,9 @@ TEST(MultiFrameGeometry, SoundFilesOfBothClassesLoadWithTheirGeometryAlongTheNor
   REQUIRE_GENERATED();
   const std::vector<uint16_t> phantom = PhantomFrames();
   ASSERT_EQ(phantom.size(), static_cast<size_t>(kFrames * kSize * kSize));
-  for (const char* name : {"ect_sound", "ect_shuffled", "xr_sound", "xr_shuffled"}) {
+  // A frame whose group leaves its slope empty loads as the sound file does.
+  for (const char* name :
+       {"ect_sound", "ect_shuffled", "xr_sound", "xr_shuffled", "xr_slope_empty"}) {
     SCOPED_TRACE(name);
     Loaded loaded;
     Load(name, loaded);
@@ -467,6 +473,7 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
         "they are shown 1 mm apart"},
        false},
       {"xr_nothickness", "", {"The frames have no positions and no Slice Thickness"}, false},
+      {"xr_thick_empty", "", {"The frames have no positions and no Slice Thickness"}, false},
       {"xr_spacing_zero", "", {"The Pixel Spacing of the slices of 0 x 0 mm lies outside",
                                "their pixels are shown 1 mm wide"}, false},
       {"xr_spacing_nan", "", {"The Pixel Spacing of the slices does not read as two numbers"},

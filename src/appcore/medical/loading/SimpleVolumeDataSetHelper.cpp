@@ -64,14 +64,19 @@ const Item& FrameGroup(const FunctionalGroups* own, const FunctionalGroups& shar
 
 double Length(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+// Whether the file gives the value: a number, or a text that is no number. An empty attribute
+// gives nothing, as an absent one.
+bool Gives(const NumberDataType<double>& value) { return !value.IsUnset() || value.IsNoNumber(); }
+
 // A slice's rescale and Slice Thickness into its record, as the file gives them: a slope of 0, or
 // a rescale value that gives no number, is kept (0, or NaN) for RescaleFault to refuse, where it
-// was once put back to 1 with nothing said; 1 and 0 where the file gives no rescale.
+// was once put back to 1 with nothing said; 1 and 0 where the file gives no rescale or leaves
+// its values empty.
 void TakeRescale(const RescaleDataType& rescale, SliceRecord& record) {
   const auto take = [](const NumberDataType<double>& value, double& into) {
     if (!value.IsUnset())
       into = value.GetValue();
-    else if (value.IsPresent())
+    else if (value.IsNoNumber())
       into = std::nan("");
   };
   take(rescale.rescaleSlope, record.rescaleSlope);
@@ -81,7 +86,7 @@ void TakeRescale(const RescaleDataType& rescale, SliceRecord& record) {
 void TakeThickness(const NumberDataType<double>& thickness, SliceRecord& record) {
   record.hasSliceThickness = !thickness.IsUnset();
   record.sliceThickness = thickness.GetValue();
-  record.sliceThicknessUnreadable = thickness.IsUnset() && thickness.IsPresent();
+  record.sliceThicknessUnreadable = thickness.IsNoNumber();
 }
 
 // An image row of a CT, Enhanced CT or X-ray 3D craniofacial file.
@@ -224,8 +229,7 @@ void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int
   // A rescale given counts even when a value of it is no number (it is then refused), rather
   // than the next one down being taken for it with nothing said.
   const auto given = [](const RescaleDataType& rescale) {
-    return !rescale.IsEmpty() || rescale.rescaleSlope.IsPresent() ||
-           rescale.rescaleIntercept.IsPresent();
+    return Gives(rescale.rescaleSlope) || Gives(rescale.rescaleIntercept);
   };
   const RescaleDataType* rescale = &shared.pixelValueTransformation[0];
   if (own && given(own->pixelValueTransformation[0])) rescale = &own->pixelValueTransformation[0];
