@@ -24,6 +24,7 @@
 #include "appcore/access/AccessController.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
+#include "appcore/medical/context/ContextIO.h"
 #include "appcore/params/ValueParams.h"
 #include "common/ProgramPaths.h"
 #include "gui/printing/DCMBurner.h"
@@ -292,6 +293,89 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
   EXPECT_TRUE(fs::is_empty(tmp));
   const std::set<fs::path> after{fs::directory_iterator(DemoHead()), fs::directory_iterator()};
   EXPECT_EQ(after, before);
+}
+
+// A disc made again from a folder the program cannot write (a received disc, a read-only share):
+// the plan on screen went into the user's cache, as every save there does, and the disc carries
+// that plan where an open of the disc finds it, not the analyses the folder came with. The
+// folder is unwritable to the user nobody, whom the preparation runs as (the super-user may
+// write anything); the image is then made and read as the tests' own user.
+TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
+  ZD_REQUIRE_TESTDATA();
+  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
+  DCMBurner* burner = DCMBurner::GetInstance();
+  burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
+  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  const std::string root = zdtest::MakeTempDir();
+  const std::string media = root + "/media", cache = root + "/cache", tmp = root + "/tmp", home = root + "/home";
+  for (const std::string& folder : {root, media, cache, tmp, home}) {
+    fs::create_directories(folder);
+    fs::permissions(folder, folder == root || folder == media ? fs::perms(0755) : fs::perms(0777));
+  }
+  for (const auto& entry : fs::directory_iterator(zdtest::TestDataDir() + "/ct-head-phantom-28"))
+    fs::copy_file(entry.path(), media + "/" + entry.path().filename().string());
+  const wxFileName volume(wxString::FromUTF8(media + "/I10"));
+  // The analysis the folder came with, and the folder made read-only.
+  const wxFileName received = ContextIO::GetDefaultContext(volume);
+  ASSERT_TRUE(ContextIO::UpdateContext(received, "As received", "", volume));
+  for (const auto& entry : fs::directory_iterator(media)) fs::permissions(entry.path(), fs::perms(0444));
+  fs::permissions(media, fs::perms(0555));
+  ScopedTmp scopedTmp(tmp);
+  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
+  zdtest::ScopedEnv homeEnv("HOME", home.c_str());
+
+  // Opened, planned (the received analysis renamed, a new plan made the default) and the disc
+  // prepared, all as a user who cannot write the folder. The prepared burn is left for the
+  // parent to run.
+  const std::string arguments = tmp + "/arguments";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const wxFileName opened = ContextIO::GetDefaultContext(volume);
+    wxFileName plan;
+    if (opened.GetPath() == volume.GetPath() || !ContextIO::UpdateContext(opened, "As received, seen", "", volume) ||
+        !ContextIO::CreateContext(plan, volume, 1, "Plan", "new arch") || !ContextIO::setDefaultContext(volume, plan))
+      ::_exit(4);
+    std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(volume.GetFullPath().utf8_string());
+    if (!burn) ::_exit(5);
+    std::ofstream out(arguments);
+    for (const std::string& argument : burn->GetArguments()) out << argument << '\n';
+    out.close();
+    ::_exit(out ? 0 : 6);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> args;
+  std::ifstream in(arguments);
+  for (std::string line; std::getline(in, line);) args.push_back(line);
+  ASSERT_EQ(args.size(), 4u);
+  std::string output;
+  ASSERT_EQ(guitest::RunProcess(args, &output), 1) << output;
+  const std::string disc = root + "/disc";
+  ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", args[3], "-extract", "/Data", disc}), 0);
+  fs::remove(args[3]);
+  fs::permissions(media, fs::perms(0755));
+
+  // The disc opens with the plan, beside the renamed analysis, each once.
+  const wxFileName onDisc(wxString::FromUTF8(disc + "/IM000001"));
+  wxString name, comment;
+  wxDateTime created;
+  const wxFileName opened = ContextIO::GetDefaultContext(onDisc);
+  ASSERT_TRUE(ContextIO::ReadContextInfo(opened, name, comment, created, onDisc)) << opened.GetFullPath();
+  EXPECT_EQ(name, "Plan");
+  EXPECT_EQ(comment, "new arch");
+  std::vector<wxFileName> analyses;
+  int highest = -1;
+  ContextIO::ListContexts(analyses, onDisc, highest);
+  std::set<wxString> names;
+  for (const wxFileName& analysis : analyses) {
+    ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created, onDisc)) << analysis.GetFullPath();
+    names.insert(name);
+  }
+  EXPECT_EQ(names, (std::set<wxString>{"As received, seen", "Plan"}));
+  EXPECT_EQ(analyses.size(), 2u);
 }
 
 TEST(PatientDisc, NoVolumeGivesNoBurnAndLeavesNothingBehind) {

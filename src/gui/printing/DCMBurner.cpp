@@ -1,6 +1,7 @@
 #include "gui/printing/DCMBurner.h"
 
 #include <wx/datetime.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
@@ -17,6 +18,7 @@
 #include <sstream>
 
 #include "appcore/config/MachineSettings.h"
+#include "appcore/medical/context/ContextIO.h"
 #include "common/ProgramPaths.h"
 #include "common/WxXmlText.h"
 #include "dataaccess/vendor/DcmAccess.h"
@@ -134,7 +136,8 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 
 // The disc's data folder: the volume's folder seen through links, every DICOM file under a name
 // a DICOMDIR may reference ("IM000001", ISO 9660 level 1), the other files and folders under
-// their own names, and a DICOMDIR over them. The patient's folder is only read. `volumeName`
+// their own names, the volume's analyses from where the program keeps them, and a DICOMDIR over
+// them. The patient's folder is only read. `volumeName`
 // becomes the volume file's name in the folder (empty for a series folder).
 bool StageDataFolder(const std::string& volume, const std::string& stage, std::string& volumeName) {
   const bool isFolder = IsFolder(volume);
@@ -148,6 +151,22 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
     entries.push_back(it->path());
   if (error) return false;
   std::sort(entries.begin(), entries.end());
+  // The folder is copied as it is, but for the volume's analyses where the program keeps them
+  // elsewhere: a folder it cannot write (a received disc burnt again, a read-only share) has
+  // them in the user's cache, where the plan on screen was just saved, and the folder's own are
+  // the ones it came with. The disc carries the cache's, under the names the folder gives them
+  // (which is where and how an open of the disc looks for them), in place of the folder's: not
+  // the folder's files alone, as a plain copy of the volume's folder would, which would leave
+  // the plan off the disc.
+  std::vector<wxFileName> keptAnalyses, replacedAnalyses;
+  if (!isFolder) ContextIO::AnalysesKeptAway(wxFileName(wxString::FromUTF8(volume)), keptAnalyses, replacedAnalyses);
+  std::set<fs::path> replaced;
+  for (const wxFileName& file : replacedAnalyses) replaced.insert(fs::path(file.GetFullName().utf8_string()));
+  for (const wxFileName& file : keptAnalyses) {
+    const std::string source = Canonical(file.GetFullPath().utf8_string());
+    if (::symlink(source.c_str(), (stage + "/" + file.GetFullName().utf8_string()).c_str()) != 0) return false;
+    replaced.insert(fs::path(file.GetFullName().utf8_string()));
+  }
   // A volume opened through its DICOMDIR starts from the disc's own.
   if (!isFolder && EqualsNoCase(fs::path(volume).filename().string(), "DICOMDIR")) volumeName = "DICOMDIR";
   std::string oldDicomDir;
@@ -160,6 +179,7 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
       oldDicomDir = Canonical(entry.string());
       continue;
     }
+    if (replaced.count(entry.filename())) continue;
     std::string target = name;
     const bool regular = fs::is_regular_file(entry, error);
     if (regular && DcmAcc::dcIsDicomFile(entry.string().c_str()) != 0) {

@@ -348,6 +348,32 @@ void TakeAnalysesFromReadOnlyMedia(const wxFileName& volumeFile) {
 }
 }  // namespace
 
+bool AnalysesKeptAway(const wxFileName& volumeFile, std::vector<wxFileName>& kept,
+                      std::vector<wxFileName>& replaced) {
+  kept.clear();
+  replaced.clear();
+  const wxString media = volumeFile.GetPath();
+  if (media.empty() || ContextFolder(volumeFile) == media) return false;
+  int highest = -1;
+  ListContexts(kept, volumeFile, highest);
+  if (kept.empty()) return false;
+  const wxFileName manager = VoruzoCore::ContextManager::GetManagerFilename(volumeFile);
+  if (manager.FileExists()) kept.push_back(manager);
+  const wxString base = ContextBaseName(volumeFile);
+  wxDir dir;
+  {
+    wxLogNull quiet;
+    if (!dir.Open(media)) return true;
+  }
+  wxString name;
+  for (bool found = dir.GetFirst(&name, "*.xml", wxDIR_FILES); found; found = dir.GetNext(&name)) {
+    const wxFileName file(media, name);
+    if ((IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") || name == manager.GetFullName())
+      replaced.push_back(file);
+  }
+  return true;
+}
+
 wxFileName GetDefaultContext(const wxFileName& volumeFile) {
   TakeAnalysesFromReadOnlyMedia(volumeFile);
   wxFileName result;

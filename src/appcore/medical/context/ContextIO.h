@@ -41,6 +41,13 @@ void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFil
 int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& contextFile);
 // The path and, for a DICOM file (.dcm in any case), the other DICOM files of its folder.
 void ListDicomFiles(std::vector<std::string>& files, const std::string& path);
+// For a volume whose folder cannot be written, the files the program opens as its analyses from
+// the user's cache (its analyses there and the record of its default one) in `kept`, and the
+// folder's own files of the same analyses and record, which those stand for, in `replaced`.
+// False, both empty, where the analyses lie beside the volume or the cache holds none of them
+// yet (the first open then takes the folder's own).
+bool AnalysesKeptAway(const wxFileName& volumeFile, std::vector<wxFileName>& kept,
+                      std::vector<wxFileName>& replaced);
 // The path of the default context (created and recorded when none is).
 wxFileName GetDefaultContext(const wxFileName& volumeFile);
 bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFile);
