@@ -364,17 +364,17 @@ TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
   wxDateTime created;
   const wxFileName opened = ContextIO::GetDefaultContext(onDisc);
   ASSERT_TRUE(ContextIO::ReadContextInfo(opened, name, comment, created, onDisc)) << opened.GetFullPath();
-  EXPECT_EQ(name, "Plan");
-  EXPECT_EQ(comment, "new arch");
+  EXPECT_EQ(name.utf8_string(), "Plan");
+  EXPECT_EQ(comment.utf8_string(), "new arch");
   std::vector<wxFileName> analyses;
   int highest = -1;
   ContextIO::ListContexts(analyses, onDisc, highest);
-  std::set<wxString> names;
+  std::set<std::string> names;
   for (const wxFileName& analysis : analyses) {
     ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created, onDisc)) << analysis.GetFullPath();
-    names.insert(name);
+    names.insert(name.utf8_string());
   }
-  EXPECT_EQ(names, (std::set<wxString>{"As received, seen", "Plan"}));
+  EXPECT_EQ(names, (std::set<std::string>{"As received, seen", "Plan"}));
   EXPECT_EQ(analyses.size(), 2u);
 }
 

@@ -307,6 +307,22 @@ void ListDicomFiles(std::vector<std::string>& files, const std::string& path) {
 }
 
 namespace {
+// The names of the analyses of base name `base` in `folder` (BASE.xml, BASE_<digits>.xml).
+std::vector<wxString> AnalysisFilesIn(const wxString& folder, const wxString& base) {
+  std::vector<wxString> names;
+  wxDir dir;
+  {
+    wxLogNull quiet;
+    if (!dir.Open(folder)) return names;
+  }
+  wxString name;
+  for (bool found = dir.GetFirst(&name, "*.xml", wxDIR_FILES); found; found = dir.GetNext(&name)) {
+    const wxFileName file(folder, name);
+    if (IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") names.push_back(name);
+  }
+  return names;
+}
+
 // A series on read-only media (a patient disc) keeps its analyses in the user's cache. The first
 // time it opens there, the analyses the media carries (the plan of the case the disc was made
 // from) and the record of its default one are taken along, writable, so that the recipient sees
@@ -315,18 +331,7 @@ void TakeAnalysesFromReadOnlyMedia(const wxFileName& volumeFile) {
   const wxString media = volumeFile.GetPath();
   const wxString folder = ContextFolder(volumeFile);
   if (media.empty() || folder == media) return;
-  const wxString base = ContextBaseName(volumeFile);
-  std::vector<wxString> carried;
-  wxDir dir;
-  {
-    wxLogNull quiet;
-    if (!dir.Open(media)) return;
-  }
-  wxString name;
-  for (bool found = dir.GetFirst(&name, "*.xml", wxDIR_FILES); found; found = dir.GetNext(&name)) {
-    const wxFileName file(media, name);
-    if (IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") carried.push_back(name);
-  }
+  std::vector<wxString> carried = AnalysisFilesIn(media, ContextBaseName(volumeFile));
   if (carried.empty()) return;
   std::vector<wxFileName> kept;
   int highest = -1;
@@ -359,18 +364,9 @@ bool AnalysesKeptAway(const wxFileName& volumeFile, std::vector<wxFileName>& kep
   if (kept.empty()) return false;
   const wxFileName manager = VoruzoCore::ContextManager::GetManagerFilename(volumeFile);
   if (manager.FileExists()) kept.push_back(manager);
-  const wxString base = ContextBaseName(volumeFile);
-  wxDir dir;
-  {
-    wxLogNull quiet;
-    if (!dir.Open(media)) return true;
-  }
-  wxString name;
-  for (bool found = dir.GetFirst(&name, "*.xml", wxDIR_FILES); found; found = dir.GetNext(&name)) {
-    const wxFileName file(media, name);
-    if ((IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") || name == manager.GetFullName())
-      replaced.push_back(file);
-  }
+  for (const wxString& name : AnalysisFilesIn(media, ContextBaseName(volumeFile)))
+    replaced.emplace_back(media, name);
+  if (wxFileName(media, manager.GetFullName()).FileExists()) replaced.emplace_back(media, manager.GetFullName());
   return true;
 }
 
