@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <dlfcn.h>
+
 #include <fstream>
 #include <string>
 
@@ -199,6 +201,31 @@ TEST_F(AnalysesList, TheVolumesInformationReadsWholeWithinTheScreen) {
   wxWindow* voxel = valueShowing(info.texts[MedicalObjectInfo::kVoxelSize]);
   ASSERT_NE(voxel, nullptr);
   EXPECT_TRUE(wxRect(wxPoint(0, 0), dialog->GetClientSize()).Contains(voxel->GetRect()));
+}
+
+// The heading of the information steps, the patient's name, reads from the name's start to an
+// ellipsis when the name is longer than the box: it was centred and clipped, a piece of the
+// name's middle cut at both ends.
+TEST_F(AnalysesList, ALongPatientNameInTheHeadingEndsInAnEllipsis) {
+  // The tests build without the toolkit's GTK headers: its functions are looked up in the process.
+  using LabelLayout = void* (*)(void*);
+  using IsEllipsized = int (*)(void*);
+  const auto labelLayout = reinterpret_cast<LabelLayout>(dlsym(RTLD_DEFAULT, "gtk_label_get_layout"));
+  const auto isEllipsized = reinterpret_cast<IsEllipsized>(dlsym(RTLD_DEFAULT, "pango_layout_is_ellipsized"));
+  ASSERT_TRUE(labelLayout && isEllipsized);
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  wxStaticText* heading = GuiTestAccess::Heading(*dialog);
+  MedicalObjectInfo info;
+  for (const std::string& name : {std::string("Doe^John"), std::string(10000, 'W')}) {
+    info.texts[MedicalObjectInfo::kPatient] = name;
+    GuiTestAccess::SetPatientInformation(*dialog, info);
+    dialog->SetState(PatientDialog::FileChoice);
+    dialog->SetState(PatientDialog::Analyses);
+    guitest::Pump();
+    ASSERT_EQ(heading->GetLabel(), wxString(name));
+    EXPECT_EQ(isEllipsized(labelLayout(heading->GetHandle())) != 0, name.size() > 8) << name.size();
+    EXPECT_TRUE(wxDisplay(dialog).GetClientArea().Contains(dialog->GetScreenRect()));
+  }
 }
 
 TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {

@@ -113,6 +113,7 @@ struct GuiTestAccess {
     dialog.ShowPatientInformation();
   }
   static wxWindow* InformationWarning(const Voruzo::PatientDialog& dialog) { return dialog.m_infoWarning; }
+  static wxStaticText* Heading(const Voruzo::PatientDialog& dialog) { return dialog.m_title; }
   static bool IsLoading(const Voruzo::PatientDialog& dialog) {
     return dialog.m_loadingThread && dialog.m_loadingThread->IsRunning();
   }

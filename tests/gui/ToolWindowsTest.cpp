@@ -1142,6 +1142,31 @@ TEST_F(ReformatStepWindow, TheCropBoxShowsInEveryViewAndFollowsADraggedDot) {
 // The reformat step, reached from the loading step, shows its controls, texts and the views'
 // backgrounds at its first frame, never a blank white box while its views draw their first
 // frames: the screen is read from a thread of its own while the steps run.
+// Escape with the voxel-size list open closes the list alone, as a menu's Escape does: it
+// cancelled the whole step (the volume let go) and left the list standing on the screen.
+TEST_F(ReformatStepWindow, EscapeClosesTheOpenVoxelSizeListAndKeepsTheStep) {
+  const std::string demo = ToolsDemoFolder();
+  if (demo.empty()) GTEST_SKIP() << "demo head CT not available";
+  ToolsReformatOn reformatOn;
+  Voruzo::PatientDialog* dialog = ToolsOpenToReformatStep(m_dialog, m_frame, demo);
+  ASSERT_NE(dialog, nullptr);
+  auto* sizes = dialog->GetReformatPanel()->GetVoxelSizeList();
+  guitest::Click(sizes);
+  ASSERT_TRUE(guitest::WaitUntil([sizes] { return sizes->IsPopupShown(); }, 5)) << "the list did not open";
+  guitest::Sleep(0.3);
+  wxUIActionSimulator().Char(WXK_ESCAPE);
+  EXPECT_TRUE(guitest::WaitUntil([sizes] { return !sizes->IsPopupShown(); }, 5)) << "Escape left the list open";
+  guitest::Sleep(0.5);
+  guitest::Pump();
+  EXPECT_EQ(dialog->GetState(), Voruzo::PatientDialog::Reformat);
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_NE(GetCurrentVisuVolume(), nullptr);
+  // A second Escape, with the list closed, is the step's Cancel as before.
+  wxUIActionSimulator().Char(WXK_ESCAPE);
+  EXPECT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetState() != Voruzo::PatientDialog::Reformat; }, 10));
+  m_dialog.reset();
+}
+
 TEST_F(ReformatStepWindow, TheReformatStepShowsItsContentAtItsFirstFrame) {
   const std::string demo = ToolsDemoFolder();
   if (demo.empty()) GTEST_SKIP() << "demo head CT not available";

@@ -125,8 +125,12 @@ void PatientDialog::BuildLayout() {
   const VoruzoDesign::Arts* arts = VoruzoDesign::Arts::GetInstance();
   m_topSizer = new wxBoxSizer(wxVERTICAL);
 
+  // The heading of the information steps is the patient's name: one too long for the box reads
+  // from its start to an ellipsis (centred and clipped, a name showed a piece of its middle cut
+  // at both ends).
   m_title = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                             wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "StaticText");
+                             wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END,
+                             "StaticText");
   Style(m_title);
   m_title->SetFont(arts->GetFont().Scaled(1.6f));
   m_topSizer->Add(m_title, 0, wxEXPAND | wxALL, 5);

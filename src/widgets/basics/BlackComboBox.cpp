@@ -40,6 +40,12 @@ bool BlackComboBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     return true;
 }
 
+void BlackComboBox::DoShowPopup(const wxRect& rect, int flags)
+{
+    m_escape.Start();
+    wxOwnerDrawnComboBox::DoShowPopup(rect, flags);
+}
+
 void BlackComboBox::SetColours(const wxColour& controlText, const wxColour& highlight,
                                const wxColour& disabled, const wxColour& item)
 {

@@ -6,6 +6,8 @@
 #include <wx/bitmap.h>
 #include <wx/odcombo.h>
 
+#include "widgets/basics/EscapeCloser.h"
+
 #include <vector>
 
 namespace ZediduGUIFramework {
@@ -49,12 +51,20 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override;
+    void DoShowPopup(const wxRect& rect, int flags) override;
 
 private:
     int ImageAreaWidth() const;
 
     std::vector<wxBitmap> m_bitmaps;
     static wxColour s_nextItemColour;
+    // Escape closes the open list alone (it closed the dialog beneath and left the list on the
+    // screen).
+    EscapeCloser m_escape{[this] { return IsPopupShown(); },
+                          [this] {
+                              HidePopup(true);
+                              m_escape.Stop();
+                          }};
 };
 
 }  // namespace Basics

@@ -2,20 +2,20 @@
 // Escape.
 #pragma once
 
-#include <wx/eventfilter.h>
 #include <wx/popupwin.h>
+
+#include "widgets/basics/EscapeCloser.h"
 
 #include <functional>
 
 namespace ZediduGUIFramework {
 namespace Basics {
 
-class PopupWin : public wxPopupTransientWindow, private wxEventFilter
+class PopupWin : public wxPopupTransientWindow
 {
 public:
     PopupWin() = default;
     PopupWin(wxWindow* parent, int style) : wxPopupTransientWindow(parent, style) {}
-    ~PopupWin() override;
 
     void Popup(wxWindow* focus = nullptr) override;
     void Dismiss() override;
@@ -31,9 +31,8 @@ protected:
     }
 
 private:
-    int FilterEvent(wxEvent& event) override;
-
-    bool m_filtering = false;
+    // Closed as a click elsewhere closes it.
+    EscapeCloser m_escape{[this] { return IsShown(); }, [this] { DismissAndNotify(); }};
 
     wxDECLARE_DYNAMIC_CLASS(PopupWin);
 };
