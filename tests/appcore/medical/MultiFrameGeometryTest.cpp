@@ -311,6 +311,14 @@ mixed("mixed_multi", [], count=6)
 multi = volume(ENHANCED_CT, series=pydicom.dcmread(os.path.join(out, "mixed_multi/c00.dcm"))
                .SeriesInstanceUID)
 save("mixed_multi/e_frames", multi)
+# The phantom's first 6 slices beside a one-frame Enhanced CT file of the series without any
+# functional groups, so with nothing that places it.
+mixed("mixed_bare", [], count=6)
+bare_one = volume(ENHANCED_CT, frames=[mixed_pixels[6]], start=6, count=1,
+                  series=pydicom.dcmread(os.path.join(out, "mixed_bare/c00.dcm")).SeriesInstanceUID)
+del bare_one.SharedFunctionalGroupsSequence
+del bare_one.PerFrameFunctionalGroupsSequence
+save("mixed_bare/e_bare", bare_one)
 
 # Frames placed, scaled or counted by what only seems to do it.
 def shared_position(groups):
@@ -702,6 +710,13 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
       // A file of several frames of the series is no slice of it, and is said to be left out.
       {"mixed_multi", true, 6, "",
        "Slice e_frames.dcm holds 8 frames, where a slice holds one; it was left out.\n"},
+      // So is a one-frame file of the series that nothing places, whichever is listed first.
+      {"mixed_bare", true, 6, "",
+       "1 file(s) of the series' folder have no Plane Position or Orientation, in their "
+       "functional groups or elsewhere, and were left out: e_bare.dcm.\n"},
+      {"mixed_bare", false, 6, "",
+       "1 file(s) of the series' folder have no Plane Position or Orientation, in their "
+       "functional groups or elsewhere, and were left out: e_bare.dcm.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + (c.ctFirst ? ", CT first" : ", Enhanced first"));

@@ -636,10 +636,13 @@ bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, 
 }
 
 std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
-    const std::string& path, const std::string& referenceSeriesUID, bool* unreadable) {
+    const std::string& path, const std::string& referenceSeriesUID, std::string* leftOut) {
+  if (leftOut) leftOut->clear();
   PatientDataSet dataSet;
   SeriesDataRow* series = nullptr;
-  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, unreadable);
+  bool unreadable = false;
+  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, &unreadable);
+  if (unreadable && leftOut) *leftOut = "could not be read (empty, cut short or damaged)";
   if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
   SliceRecord record;
   record.path = path;
@@ -657,7 +660,15 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
     std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
     auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
     FrameGroupSet groups;
-    if (!file || !ReadFrameGroups(*file, *image, groups) || groups.IsEmpty()) return std::nullopt;
+    if (!file || !ReadFrameGroups(*file, *image, groups) || groups.IsEmpty()) {
+      // Nothing places it, but it is a file of the series: it is left out and said, as a
+      // damaged file is, and does not count among the slices (a series that loaded without it
+      // still loads; it could as well be a file of another kind read as the object's class).
+      if (leftOut)
+        *leftOut = "have no Plane Position or Orientation, in their functional groups or "
+                   "elsewhere,";
+      return std::nullopt;
+    }
     const FunctionalGroups* own = groups.Own(0);
     TakeFrameRecord(*image, groups, 0,
                     FrameGroup(own, (*groups.shared)[0], &FunctionalGroups::planePosition)
@@ -721,15 +732,16 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   constexpr int32_t kBatch = 64;
   const size_t batchSize = static_cast<size_t>(std::min(count, kBatch));
   std::vector<std::optional<SliceRecord>> records(batchSize);
-  std::vector<char> unreadable(batchSize, 0);
+  std::vector<std::string> reasons(batchSize);
   // What a file's reading threw reaches the caller when that file's turn comes, as it did when
   // one thread read them all.
   std::vector<std::exception_ptr> thrown(batchSize);
   SlicePlacer placer;
-  // Files that do not read at all are damaged slices as far as anyone can tell: they are said,
-  // wherever in the series they lie (a gap in the middle also shows as missing slices; at
-  // either end nothing else would tell).
-  std::vector<std::string> damaged;
+  // Files that do not read at all are damaged slices as far as anyone can tell, and files of the
+  // series that nothing places are no slices: either kind is said, by its reason, wherever in
+  // the series it lies (a gap in the middle also shows as missing slices; at either end nothing
+  // else would tell). The reasons in the order first met, each with its files.
+  std::vector<std::pair<std::string, std::vector<std::string>>> leftOut;
   for (int32_t first = 0; first < count; first += kBatch) {
     const int32_t last = std::min(count, first + kBatch);
     ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {
@@ -737,9 +749,8 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         const auto at = static_cast<size_t>(k);
         thrown[at] = nullptr;
         try {
-          bool damaged = false;
-          records[at] = ReadSliceRecord(files[static_cast<size_t>(first + k)], reference, &damaged);
-          unreadable[at] = damaged;
+          records[at] =
+              ReadSliceRecord(files[static_cast<size_t>(first + k)], reference, &reasons[at]);
         } catch (...) {
           records[at].reset();
           thrown[at] = std::current_exception();
@@ -752,8 +763,12 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
       std::optional<SliceRecord>& record = records[static_cast<size_t>(i - first)];
       if (record) {
         placer.Add(std::move(*record));
-      } else if (skipUnusable && unreadable[static_cast<size_t>(i - first)]) {
-        damaged.push_back(FileNameOf(files[static_cast<size_t>(i)]));
+      } else if (skipUnusable && !reasons[static_cast<size_t>(i - first)].empty()) {
+        const std::string& reason = reasons[static_cast<size_t>(i - first)];
+        auto same = std::find_if(leftOut.begin(), leftOut.end(),
+                                 [&](const auto& entry) { return entry.first == reason; });
+        if (same == leftOut.end()) same = leftOut.insert(leftOut.end(), {reason, {}});
+        same->second.push_back(FileNameOf(files[static_cast<size_t>(i)]));
       } else if (!skipUnusable) {
         m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
         return false;
@@ -765,15 +780,14 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   m_lastError = placed.error;
   m_droppedDuplicates = placed.duplicates;
   m_sortNotes = placed.notes;
-  if (!damaged.empty()) {
+  for (const auto& [reason, names] : leftOut) {
     constexpr size_t kNamed = 5;
-    m_sortNotes += std::to_string(damaged.size()) +
-                   " file(s) of the series' folder could not be read (empty, cut short or "
-                   "damaged) and were left out: ";
-    for (size_t k = 0; k < damaged.size() && k < kNamed; ++k)
-      m_sortNotes += (k > 0 ? ", " : "") + damaged[k];
-    if (damaged.size() > kNamed)
-      m_sortNotes += " and " + std::to_string(damaged.size() - kNamed) + " more";
+    m_sortNotes += std::to_string(names.size()) + " file(s) of the series' folder " + reason +
+                   " and were left out: ";
+    for (size_t k = 0; k < names.size() && k < kNamed; ++k)
+      m_sortNotes += (k > 0 ? ", " : "") + names[k];
+    if (names.size() > kNamed)
+      m_sortNotes += " and " + std::to_string(names.size() - kNamed) + " more";
     m_sortNotes += ".\n";
   }
   for (SliceRecord& slice : placed.slices) {

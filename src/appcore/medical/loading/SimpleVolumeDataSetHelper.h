@@ -235,12 +235,13 @@ class SimpleVolumeDataSetHelper {
   ImageDataRow* ReadImageWithSeries(const std::string& path, PatientDataSet& dataSet,
                                     SeriesDataRow*& series, bool* unreadable = nullptr);
   // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
-  // nothing; `unreadable` tells a file that does not read as DICOM at all (empty, cut short,
-  // damaged) from one that is no slice of the series. Reads only the file and the object's SOP
-  // class, so files are read side by side.
+  // nothing; `leftOut` (when given) then says why a file that may be a slice of the series is
+  // none (it does not read as DICOM at all, or it is of the series but nothing places it), and
+  // is left empty for a file that is no slice of the series. Reads only the file and the
+  // object's SOP class, so files are read side by side.
   std::optional<SliceRecord> ReadSliceRecord(const std::string& path,
                                              const std::string& referenceSeriesUID,
-                                             bool* unreadable = nullptr);
+                                             std::string* leftOut = nullptr);
 
   bool m_valid = false;
   PatientDataSet m_dataSet;
