@@ -228,6 +228,10 @@ constexpr uint64_t kJ2kBytesPerPrecinct = 512;
 // bytes declaring 65,025 tiles of 64 components took 4.8 GB before a pixel was decoded.
 constexpr uint64_t kJ2kBytesPerTile = 10240;
 constexpr uint64_t kJ2kBytesPerTileComponent = 1280;
+// The least a tile-part takes (its SOT segment and SOD marker), and the tiles a codestream may
+// declare whatever its length.
+constexpr uint64_t kJ2kTilePartBytes = 14;
+constexpr uint64_t kJ2kTilesWithoutParts = 4096;
 
 // The most OpenJPEG's decoding memory may be per stored byte: a blank 2048 x 2048 picture of 16
 // bits, which OpenJPEG codes losslessly in 154 bytes, needs about 218,000 times its stream; a
@@ -405,20 +409,48 @@ bool ReadCodingStyles(const uint8_t* stream, size_t length, uint32_t components,
   return true;
 }
 
-// The tiles' coding parameters OpenJPEG makes for the SIZ marker at the codestream's start,
-// its tiles counted as it counts them; UINT64_MAX when there is no such marker to read.
-uint64_t J2kTileParameterBytes(const uint8_t* stream, size_t length) {
-  if (length < 4 + 38 || ReadBigEndian(stream, 4) != 0xFF4FFF51u) return UINT64_MAX;
+// The tiles the SIZ marker at the codestream's start declares, counted as OpenJPEG counts
+// them, and its components; false when there is no such marker to read.
+bool J2kDeclaredTiles(const uint8_t* stream, size_t length, uint64_t& tiles,
+                      uint64_t& components) {
+  if (length < 4 + 38 || ReadBigEndian(stream, 4) != 0xFF4FFF51u) return false;
   const uint8_t* siz = stream + 6;  // after the markers and the segment's length
   const uint64_t width = ReadBigEndian(siz + 2, 4), height = ReadBigEndian(siz + 6, 4);
   const uint64_t tileWidth = ReadBigEndian(siz + 18, 4), tileHeight = ReadBigEndian(siz + 22, 4);
   const uint64_t tileX = ReadBigEndian(siz + 26, 4), tileY = ReadBigEndian(siz + 30, 4);
-  const uint64_t components = ReadBigEndian(siz + 34, 2);
-  if (tileWidth == 0 || tileHeight == 0 || tileX > width || tileY > height) return UINT64_MAX;
-  const uint64_t tiles = ((width - tileX + tileWidth - 1) / tileWidth) *
-                         ((height - tileY + tileHeight - 1) / tileHeight);
+  components = ReadBigEndian(siz + 34, 2);
+  if (tileWidth == 0 || tileHeight == 0 || tileX > width || tileY > height) return false;
+  tiles = ((width - tileX + tileWidth - 1) / tileWidth) *
+          ((height - tileY + tileHeight - 1) / tileHeight);
+  return true;
+}
+
+// The tiles' coding parameters OpenJPEG makes for the SIZ marker at the codestream's start;
+// UINT64_MAX when there is no such marker to read.
+uint64_t J2kTileParameterBytes(const uint8_t* stream, size_t length) {
+  uint64_t tiles = 0, components = 0;
+  if (!J2kDeclaredTiles(stream, length, tiles, components)) return UINT64_MAX;
   return ZDCodecUtils::FrameBytes(tiles, 1, 1,
                                   kJ2kBytesPerTile + components * kJ2kBytesPerTileComponent);
+}
+
+// Whether the codestream may declare its tiles. Every tile of a whole codestream has at least
+// one tile-part, whose start (SOT) and start of data (SOD) take 14 bytes, so a stream holds at
+// most a fourteenth of its length in tiles. OpenJPEG also decodes a stream that leaves tiles out
+// (they come out empty), so up to kJ2kTilesWithoutParts are let in whatever the length. Checked
+// on top of the parameters' memory against the stream's expansion: OpenJPEG makes the tiles'
+// parameters in one block, which a stream of a few KB declaring tens of thousands of small tiles
+// made several hundred MB long.
+bool J2kTilesFit(const uint8_t* stream, size_t length) {
+  uint64_t tiles = 0, components = 0;
+  if (!J2kDeclaredTiles(stream, length, tiles, components)) return true;  // the parameters' check refuses it
+  if (tiles <= std::max<uint64_t>(kJ2kTilesWithoutParts, length / kJ2kTilePartBytes)) return true;
+  ZDDebuggerString(__FILE__, __LINE__, "JPEG 2000")(
+      "%llu tiles declared by a codestream of %llu bytes are refused: it has room for the "
+      "tile-parts of %llu",
+      static_cast<unsigned long long>(tiles), static_cast<unsigned long long>(length),
+      static_cast<unsigned long long>(length / kJ2kTilePartBytes));
+  return false;
 }
 
 // OpenJPEG's decoding memory for the picture whose header it has read. The coding styles come
@@ -470,6 +502,7 @@ opj_image_t* J2kDecode(const uint8_t* block, size_t size, bool headerOnly, int f
   const uint8_t* codestream = nullptr;
   size_t length = 0;
   if (!FindCodestream(block, size, format, codestream, length) ||
+      !J2kTilesFit(codestream, length) ||
       !ZDCodecUtils::DeclaredFrameFits("JPEG 2000", "set of tile coding parameters",
                                        J2kTileParameterBytes(codestream, length), size,
                                        kMaxJ2kExpansion))

@@ -209,9 +209,11 @@ std::string InJp2(const std::string& codestream, uint32_t width, uint32_t height
 
 // An 82-byte codestream declaring 20000 x 20000 took 15.4 GB, one of 110 bytes declaring
 // 1024 x 1024 in 2 x 2 precincts (so 1 x 1 code-blocks) 573 MB and six seconds, one of 100 bytes
-// declaring 65,025 tiles 617 MB while OpenJPEG read its header: the tiles the header declares are
-// checked before OpenJPEG reads it, and what it would allocate for the picture and the coding
-// style it has read before anything is decoded, in a bare codestream and in a JP2 file; a coding
+// declaring 65,025 tiles 617 MB while OpenJPEG read its header, one of 4,314 bytes declaring 48,129
+// tiles 274 MB in one block there: the tiles the header declares are checked before OpenJPEG
+// reads it (a whole stream holds a tile-part of 14 bytes or more for each tile; 4,096 tiles pass
+// whatever the length), and what it would allocate for the picture and the coding style it has
+// read before anything is decoded, in a bare codestream and in a JP2 file; a coding
 // style of the tile-part header, which the main header does not tell, counts as the costliest.
 TEST(Jpeg2000Coder, APictureItsStreamCannotHoldIsRefusedBeforeDecoding) {
   const struct {
@@ -220,6 +222,7 @@ TEST(Jpeg2000Coder, APictureItsStreamCannotHoldIsRefusedBeforeDecoding) {
     int codeBlock, precincts, tilePrecincts, resolutions;
     bool read;
     uint32_t tileSide = 0;
+    size_t dataBytes = 8;
   } cases[] = {
       {"20000 x 20000 in a hundred bytes", 20000, 20000, 6, -1, -1, 1, false},
       {"64 x 64 in the same form", 64, 64, 6, -1, -1, 1, true},
@@ -228,12 +231,16 @@ TEST(Jpeg2000Coder, APictureItsStreamCannotHoldIsRefusedBeforeDecoding) {
       {"1024 x 1024 in the usual code-blocks", 1024, 1024, 6, -1, -1, 6, true},
       {"65280 x 65280 in 65,025 tiles", 65280, 65280, 6, -1, -1, 1, false, 256},
       {"1024 x 1024 in 16 tiles", 1024, 1024, 6, -1, -1, 6, true, 256},
+      {"880 x 880 in 48,400 tiles in 4,314 bytes", 880, 880, 6, -1, -1, 1, false, 4, 4220},
+      {"256 x 256 in 4,096 tiles in as many bytes", 256, 256, 6, -1, -1, 1, true, 4, 4220},
+      {"260 x 256 in 4,160 tiles in as many bytes", 260, 256, 6, -1, -1, 1, false, 4, 4220},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string codestream = zdtest::J2kCodestream(
-        c.width, c.height, c.codeBlock, c.precincts, c.tilePrecincts, c.resolutions, c.tileSide);
-    ASSERT_LT(codestream.size(), 140u);
+        c.width, c.height, c.codeBlock, c.precincts, c.tilePrecincts, c.resolutions, c.tileSide,
+        c.dataBytes);
+    ASSERT_LT(codestream.size(), 140u + c.dataBytes);
     for (const std::string& bytes : {codestream, InJp2(codestream, c.width, c.height)}) {
       ZDDecoderJpeg2000 header(nullptr);
       EXPECT_EQ(
@@ -243,7 +250,7 @@ TEST(Jpeg2000Coder, APictureItsStreamCannotHoldIsRefusedBeforeDecoding) {
       EXPECT_EQ(DecodeBytes(bytes, image), c.read);
       if (c.read) {
         EXPECT_EQ(image.width, static_cast<int>(c.width));
-        EXPECT_EQ(SampleAt(image, 0, 10, 10), 0x8000) << "an empty picture is mid-grey";
+        EXPECT_EQ(SampleAt(image, 0, 1, 1), 0x8000) << "an empty first tile is mid-grey";
       } else {
         EXPECT_EQ(image.components, 0);
       }

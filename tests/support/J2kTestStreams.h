@@ -9,9 +9,11 @@ namespace zdtest {
 // A codestream of one 16-bit grey component whose first tile holds empty packets, written marker
 // by marker so that it may declare what it likes: code-block and precinct size exponents of the
 // main header, a coding style of its own in the tile-part header when `tilePrecincts` is not
-// negative, tiles of `tileSide` samples (0: one tile).
+// negative, tiles of `tileSide` samples (0: one tile), the first tile-part's data `dataBytes` long
+// (zeros, so empty packets and then bytes no packet reads).
 inline std::string J2kCodestream(uint32_t width, uint32_t height, int codeBlock, int precincts,
-                                 int tilePrecincts, int resolutions, uint32_t tileSide = 0) {
+                                 int tilePrecincts, int resolutions, uint32_t tileSide = 0,
+                                 size_t dataBytes = 8) {
   std::string s;
   const auto put = [&s](uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -54,7 +56,7 @@ inline std::string J2kCodestream(uint32_t width, uint32_t height, int codeBlock,
   put(1, 1);
   if (tilePrecincts >= 0) cod(tilePrecincts);
   put(0xFF93, 2);
-  s += std::string(8, '\0');  // empty packets
+  s += std::string(dataBytes, '\0');
   const size_t length = s.size() - tilePart;
   for (int i = 0; i < 4; ++i)
     s[tilePart + 6 + i] = static_cast<char>((length >> (24 - 8 * i)) & 0xFF);
