@@ -25,6 +25,7 @@
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/params/ValueParams.h"
 #include "common/ProgramPaths.h"
 #include "gui/printing/DCMBurner.h"
@@ -32,6 +33,7 @@
 #include "gui/shell/AppManager.h"
 #include "gui/tools/ToolExport.h"
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/snapshots/SnapshotManager.h"
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
@@ -376,6 +378,98 @@ TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
   }
   EXPECT_EQ(names, (std::set<std::string>{"As received, seen", "Plan"}));
   EXPECT_EQ(analyses.size(), 2u);
+}
+
+// A series whose files have no ".dcm" suffix, with analyses named after the volume's file as an
+// earlier version named them ("I10.xml", "I10_02.xml" and the record of the default one): the
+// disc names the file "IM000001", and an open of the disc finds them all the same, the default
+// one with its measure.
+TEST(PatientDisc, AnalysesNamedAfterTheVolumesFileAreFoundByTheDiscsRenamedVolume) {
+  ZD_REQUIRE_TESTDATA();
+  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
+  DCMBurner* burner = DCMBurner::GetInstance();
+  burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
+  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  const std::string root = zdtest::MakeTempDir();
+  const std::string media = root + "/media", home = root + "/home", tmp = root + "/tmp";
+  for (const std::string& folder : {media, home, tmp}) fs::create_directories(folder);
+  ScopedTmp scopedTmp(tmp);
+  zdtest::ScopedEnv homeEnv("HOME", home.c_str());
+  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", (home + "/cache").c_str());
+  for (const auto& entry : fs::directory_iterator(zdtest::TestDataDir() + "/ct-head-phantom-28"))
+    fs::copy_file(entry.path(), media + "/" + entry.path().filename().string());
+  const wxFileName volume(wxString::FromUTF8(media + "/I10"));
+  // Made as today, then given the file's name, as the earlier version had them.
+  const std::string uid = GetReferenceFromDicom(volume).utf8_string();
+  ASSERT_FALSE(uid.empty());
+  ASSERT_EQ(ContextIO::GetDefaultContext(volume).GetName().utf8_string(), uid);
+  fs::rename(media + "/" + uid + ".xml", media + "/I10.xml");
+  fs::rename(media + "/ctxtmng" + uid + ".xml", media + "/ctxtmngI10.xml");
+  ASSERT_EQ(ContextBaseName(volume), "I10");
+  const wxFileName first = MakeContextFileName(volume);
+  ASSERT_TRUE(ContextIO::UpdateContext(first, "First", "", volume));
+  wxFileName plan;
+  ASSERT_TRUE(ContextIO::CreateContext(plan, volume, 2, "Plan", "with a measure"));
+  ASSERT_EQ(plan.GetFullName(), "I10_02.xml");
+  const std::string measure =
+      "<Measure id=\"7\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\">"
+      "<Point x=\"1\" y=\"2\" z=\"3\"/><Point x=\"40\" y=\"2\" z=\"3\"/></Measure>";
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(plan, volume));
+    context.SetPart(wxString::FromUTF8("<VolumeContext version=\"1.1\"><GraphicObjects version=\"1\">"
+                                       "<Measures version=\"1.1\">" + measure +
+                                       "</Measures></GraphicObjects></VolumeContext>"),
+                    "VisuVolume", "", "");
+    ASSERT_TRUE(context.Save());
+  }
+  ASSERT_TRUE(ContextIO::setDefaultContext(volume, plan));
+  // The plan's snapshots, in the folder named after it.
+  fs::create_directories(media + "/I10_02_ScreenShots");
+  zdtest::WriteFileBytes(media + "/I10_02_ScreenShots/shot.txt", "snapshot");
+  const std::set<fs::path> before{fs::directory_iterator(media), fs::directory_iterator()};
+
+  std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(volume.GetFullPath().utf8_string());
+  ASSERT_TRUE(burn);
+  const std::vector<std::string> args = burn->GetArguments();
+  ASSERT_EQ(args.size(), 4u);
+  std::string output;
+  ASSERT_EQ(guitest::RunProcess(args, &output), 1) << output;
+  const std::string disc = root + "/disc";
+  ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", args[3], "-extract", "/Data", disc}), 0);
+  fs::remove(args[3]);
+  const std::set<fs::path> after{fs::directory_iterator(media), fs::directory_iterator()};
+  EXPECT_EQ(after, before);
+
+  // Opened as the program opens the disc's volume: the default analysis is the plan, whose
+  // volume part holds the measure, beside the first one.
+  const wxFileName onDisc(wxString::FromUTF8(disc + "/IM000001"));
+  const wxFileName opened = ContextIO::GetDefaultContext(onDisc);
+  wxString name, comment;
+  wxDateTime created;
+  ASSERT_TRUE(ContextIO::ReadContextInfo(opened, name, comment, created, onDisc)) << opened.GetFullPath();
+  EXPECT_EQ(name.utf8_string(), "Plan");
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(opened, onDisc));
+    std::string part;
+    ASSERT_TRUE(context.GetPartText(part, "VisuVolume", "", ""));
+    EXPECT_NE(part.find("e_Measure2D_Segment"), std::string::npos) << part;
+    EXPECT_NE(part.find("x=\"40\""), std::string::npos) << part;
+  }
+  std::vector<wxFileName> analyses;
+  int highest = -1;
+  ContextIO::ListContexts(analyses, onDisc, highest);
+  std::set<std::string> names;
+  for (const wxFileName& analysis : analyses) {
+    ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created, onDisc)) << analysis.GetFullPath();
+    names.insert(name.utf8_string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"First", "Plan"}));
+  EXPECT_EQ(highest, 2);
+  EXPECT_FALSE(fs::exists(disc + "/I10.xml"));
+  EXPECT_EQ(zdtest::ReadFileBytes(MakeSnapshotFolder(disc + "/" + uid + "_02.xml") + "/shot.txt"), "snapshot");
+  EXPECT_FALSE(fs::exists(disc + "/I10_02_ScreenShots"));
 }
 
 TEST(PatientDisc, NoVolumeGivesNoBurnAndLeavesNothingBehind) {

@@ -136,9 +136,9 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 
 // The disc's data folder: the volume's folder seen through links, every DICOM file under a name
 // a DICOMDIR may reference ("IM000001", ISO 9660 level 1), the other files and folders under
-// their own names, the volume's analyses from where the program keeps them, and a DICOMDIR over
-// them. The patient's folder is only read. `volumeName`
-// becomes the volume file's name in the folder (empty for a series folder).
+// their own names, the volume's analyses from where the program keeps them under the names an
+// open of the disc's volume looks for, and a DICOMDIR over them. The patient's folder is only
+// read. `volumeName` becomes the volume file's name in the folder (empty for a series folder).
 bool StageDataFolder(const std::string& volume, const std::string& stage, std::string& volumeName) {
   const bool isFolder = IsFolder(volume);
   const fs::path folder = isFolder ? fs::path(volume) : fs::path(volume).parent_path();
@@ -151,27 +151,12 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
     entries.push_back(it->path());
   if (error) return false;
   std::sort(entries.begin(), entries.end());
-  // The folder is copied as it is, but for the volume's analyses where the program keeps them
-  // elsewhere: a folder it cannot write (a received disc burnt again, a read-only share) has
-  // them in the user's cache, where the plan on screen was just saved, and the folder's own are
-  // the ones it came with. The disc carries the cache's, under the names the folder gives them
-  // (which is where and how an open of the disc looks for them), in place of the folder's: not
-  // the folder's files alone, as a plain copy of the volume's folder would, which would leave
-  // the plan off the disc.
-  std::vector<wxFileName> keptAnalyses, replacedAnalyses;
-  if (!isFolder) ContextIO::AnalysesKeptAway(wxFileName(wxString::FromUTF8(volume)), keptAnalyses, replacedAnalyses);
-  std::set<fs::path> replaced;
-  for (const wxFileName& file : replacedAnalyses) replaced.insert(fs::path(file.GetFullName().utf8_string()));
-  for (const wxFileName& file : keptAnalyses) {
-    const std::string source = Canonical(file.GetFullPath().utf8_string());
-    if (::symlink(source.c_str(), (stage + "/" + file.GetFullName().utf8_string()).c_str()) != 0) return false;
-    replaced.insert(fs::path(file.GetFullName().utf8_string()));
-  }
   // A volume opened through its DICOMDIR starts from the disc's own.
   if (!isFolder && EqualsNoCase(fs::path(volume).filename().string(), "DICOMDIR")) volumeName = "DICOMDIR";
   std::string oldDicomDir;
   int dicomFiles = 0;
   std::set<std::string> syntaxes;
+  std::vector<std::pair<std::string, std::string>> links;  // the disc's name of each source
   for (const fs::path& entry : entries) {
     const std::string name = entry.filename().string();
     // A directory already there names the files as the folder has them: the disc gets its own.
@@ -179,7 +164,6 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
       oldDicomDir = Canonical(entry.string());
       continue;
     }
-    if (replaced.count(entry.filename())) continue;
     std::string target = name;
     const bool regular = fs::is_regular_file(entry, error);
     if (regular && DcmAcc::dcIsDicomFile(entry.string().c_str()) != 0) {
@@ -190,9 +174,31 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
     }
     if (!regular && !fs::is_directory(entry, error)) continue;
     const std::string source = Canonical(entry.string());
-    if (::symlink(source.c_str(), (stage + "/" + target).c_str()) != 0) return false;
     if (!volumeFile.empty() && source == volumeFile) volumeName = target;
+    links.emplace_back(source, target);
   }
+  // The folder is copied as it is, but for the volume's analyses. A folder the program cannot
+  // write (a received disc, a read-only share) has them in the user's cache, where the plan on
+  // screen was just saved, and the folder's own are the ones it came with: the disc carries the
+  // cache's in place of the folder's, which a plain copy of the folder would leave the plan off.
+  // And they go under the names an open of the disc's volume looks for: the disc renames the
+  // volume's file, and analyses named after the file would be left behind under the old name.
+  if (!isFolder && !volumeName.empty()) {
+    std::vector<std::pair<wxFileName, wxString>> analyses;
+    std::vector<wxFileName> replacedAnalyses;
+    ContextIO::AnalysesForCopy(wxFileName(wxString::FromUTF8(volume)), wxString::FromUTF8(volumeName), analyses,
+                               replacedAnalyses);
+    std::set<std::string> replaced;
+    for (const wxFileName& file : replacedAnalyses) replaced.insert(file.GetFullName().utf8_string());
+    for (const auto& analysis : analyses) replaced.insert(analysis.second.utf8_string());
+    links.erase(std::remove_if(links.begin(), links.end(),
+                               [&](const auto& link) { return replaced.count(link.second) != 0; }),
+                links.end());
+    for (const auto& analysis : analyses)
+      links.emplace_back(Canonical(analysis.first.GetFullPath().utf8_string()), analysis.second.utf8_string());
+  }
+  for (const auto& link : links)
+    if (::symlink(link.first.c_str(), (stage + "/" + link.second).c_str()) != 0) return false;
   if (dicomFiles == 0 && !oldDicomDir.empty()) {
     // Its files lie in sub-folders, which travel as they are: so does the directory.
     return ::symlink(oldDicomDir.c_str(), (stage + "/DICOMDIR").c_str()) == 0;

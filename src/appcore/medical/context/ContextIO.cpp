@@ -21,6 +21,7 @@
 #include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/snapshots/SnapshotManager.h"
 
 namespace {
 
@@ -68,14 +69,25 @@ wxString GetReferenceFromDicom(const wxFileName& dicomFile) {
 
 const char kFolderAnalysesName[] = "analysis";
 
+namespace {
+// The name the analyses of a volume take where none bears an earlier one: a raw volume's own
+// name; a DICOM series' UID whatever its files are called (a patient disc names them
+// "IM000001"..., other devices "I10" or "CT0001" without an extension); the file's own name for
+// a series without a UID fit for a file name. `fileName` is the name of the volume's file, or of
+// a copy of it; `reference` becomes the series' UID text, when read.
+wxString FreshBaseName(const wxFileName& volumeFile, const wxFileName& fileName, wxString& reference) {
+  reference.clear();
+  if (fileName.GetExt().Lower() == "vol") return fileName.GetName();
+  reference = GetReferenceFromDicom(volumeFile);
+  return IsPlainUid(reference) ? reference : fileName.GetName();
+}
+}  // namespace
+
 wxString ContextBaseName(const wxFileName& volumeFile) {
   const wxString own = volumeFile.GetName();
-  // A DICOM series is named by its series whatever its files are called: a patient disc names
-  // them "IM000001"..., other devices "I10" or "CT0001" without an extension.
-  if (volumeFile.GetExt().Lower() == "vol") return own;
-  const wxString reference = GetReferenceFromDicom(volumeFile);
-  if (!IsPlainUid(reference)) return own;
-  if (IsDicomExtension(volumeFile.GetExt())) return reference;
+  wxString reference;
+  const wxString fresh = FreshBaseName(volumeFile, volumeFile, reference);
+  if (fresh != reference || IsDicomExtension(volumeFile.GetExt())) return fresh;
   // Analyses made before series without ".dcm" names were named by their series are kept under
   // the file's own name, or for a series folder under the folder's name for them; the series'
   // name wins once an analysis bears it.
@@ -353,21 +365,45 @@ void TakeAnalysesFromReadOnlyMedia(const wxFileName& volumeFile) {
 }
 }  // namespace
 
-bool AnalysesKeptAway(const wxFileName& volumeFile, std::vector<wxFileName>& kept,
-                      std::vector<wxFileName>& replaced) {
-  kept.clear();
+void AnalysesForCopy(const wxFileName& volumeFile, const wxString& copyName,
+                     std::vector<std::pair<wxFileName, wxString>>& analyses,
+                     std::vector<wxFileName>& replaced) {
+  analyses.clear();
   replaced.clear();
   const wxString media = volumeFile.GetPath();
-  if (media.empty() || ContextFolder(volumeFile) == media) return false;
+  const wxString base = ContextBaseName(volumeFile);
+  const wxFileName manager = VoruzoCore::ContextManager::GetManagerFilename(volumeFile);
+  // An analysis' snapshots lie in a folder named after it, beside it: they go with it.
+  const auto snapshots = [](const wxFileName& analysis) {
+    return wxFileName(wxString::FromUTF8(MakeSnapshotFolder(analysis.GetFullPath().utf8_string())));
+  };
+  std::vector<wxFileName> own;
+  for (const wxString& name : AnalysisFilesIn(media, base)) {
+    own.emplace_back(media, name);
+    replaced.push_back(own.back());
+    if (wxDirExists(snapshots(own.back()).GetFullPath())) replaced.push_back(snapshots(own.back()));
+  }
+  if (wxFileName(media, manager.GetFullName()).FileExists()) replaced.emplace_back(media, manager.GetFullName());
+  // Where the program keeps them: the cache's for a folder it cannot write, else the folder's
+  // own; and the folder's own where the cache holds none yet, which the first open takes.
+  std::vector<wxFileName> kept;
   int highest = -1;
   ListContexts(kept, volumeFile, highest);
-  if (kept.empty()) return false;
-  const wxFileName manager = VoruzoCore::ContextManager::GetManagerFilename(volumeFile);
-  if (manager.FileExists()) kept.push_back(manager);
-  for (const wxString& name : AnalysisFilesIn(media, ContextBaseName(volumeFile)))
-    replaced.emplace_back(media, name);
-  if (wxFileName(media, manager.GetFullName()).FileExists()) replaced.emplace_back(media, manager.GetFullName());
-  return true;
+  const bool fromCache = !kept.empty() && manager.GetPath() != media;
+  if (kept.empty()) kept = own;
+  // The copy's file has a name of its own ("IM000001" on a disc), which an open of the copy
+  // derives the analyses' names from: analyses named after the volume's file ("CT1.xml",
+  // "CT1_02.xml", from before series were named by their UID) would not be found there.
+  wxString reference;
+  const wxString copyBase = FreshBaseName(volumeFile, wxFileName(media, copyName), reference);
+  for (const wxFileName& file : kept) {
+    const wxFileName copy(media, copyBase + file.GetFullName().Mid(base.length()));
+    analyses.emplace_back(file, copy.GetFullName());
+    if (wxDirExists(snapshots(file).GetFullPath())) analyses.emplace_back(snapshots(file), snapshots(copy).GetFullName());
+  }
+  const wxFileName keptManager = fromCache ? manager : wxFileName(media, manager.GetFullName());
+  if (keptManager.FileExists())
+    analyses.emplace_back(keptManager, VoruzoCore::ContextManager::ManagerName(copyBase));
 }
 
 wxFileName GetDefaultContext(const wxFileName& volumeFile) {

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ContextIO {
@@ -41,13 +42,16 @@ void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFil
 int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& contextFile);
 // The path and, for a DICOM file (.dcm in any case), the other DICOM files of its folder.
 void ListDicomFiles(std::vector<std::string>& files, const std::string& path);
-// For a volume whose folder cannot be written, the files the program opens as its analyses from
-// the user's cache (its analyses there and the record of its default one) in `kept`, and the
-// folder's own files of the same analyses and record, which those stand for, in `replaced`.
-// False, both empty, where the analyses lie beside the volume or the cache holds none of them
-// yet (the first open then takes the folder's own).
-bool AnalysesKeptAway(const wxFileName& volumeFile, std::vector<wxFileName>& kept,
-                      std::vector<wxFileName>& replaced);
+// What goes beside a copy of the volume (a patient disc) whose file is named `copyName` there, so
+// that an open of the copy finds the volume's analyses: in `analyses` each file the program opens
+// as one of them or as the record of its default one (from the user's cache for a folder it
+// cannot write, once the cache holds them; else the folder's own), with the name an open of the
+// copy looks for it under; in `replaced` the folder's own files of the same analyses and record,
+// which those stand for. Only the names change: the files name neither the volume's file nor
+// one another (the record names its default analysis by the analysis' UID).
+void AnalysesForCopy(const wxFileName& volumeFile, const wxString& copyName,
+                     std::vector<std::pair<wxFileName, wxString>>& analyses,
+                     std::vector<wxFileName>& replaced);
 // The path of the default context (created and recorded when none is).
 wxFileName GetDefaultContext(const wxFileName& volumeFile);
 bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFile);

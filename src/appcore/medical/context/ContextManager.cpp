@@ -22,10 +22,13 @@ ContextManager::~ContextManager() = default;
 
 wxFileName ContextManager::GetManagerFilename(const wxFileName& volumeFile) {
   // Each volume has its own file: a raw volume's name stands where a series has its UID.
-  const wxFileName path(ContextFolder(volumeFile),
-                        wxString::Format("%s%s", "ctxtmng", ContextBaseName(volumeFile)), "xml");
+  const wxFileName path(ContextFolder(volumeFile), ManagerName(ContextBaseName(volumeFile)));
   wxLogMessage("GetManagerFilename return : %s", path.GetFullPath());
   return path;
+}
+
+wxString ContextManager::ManagerName(const wxString& base) {
+  return wxString::Format("%s%s", "ctxtmng", base) + ".xml";
 }
 
 bool ContextManager::CreateNewFile(const wxString& reference, const wxFileName& path) {

@@ -27,6 +27,8 @@ class ContextManager {
 
   // ctxtmng<base name>.xml beside the volume's file.
   static wxFileName GetManagerFilename(const wxFileName& volumeFile);
+  // The name of that file for the analyses' base name `base`.
+  static wxString ManagerName(const wxString& base);
 
  private:
   bool CreateNewFile(const wxString& reference, const wxFileName& path);
