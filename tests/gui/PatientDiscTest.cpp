@@ -115,6 +115,51 @@ double LightGreyShare(const std::string& rgb, const int rect[4]) {
     }
   return all ? static_cast<double>(light) / all : 0.0;
 }
+
+// The disc burner set up to carry the program and its libraries, or null when the data folder,
+// xorriso or the disc tool is missing.
+DCMBurner* InstalledBurner() {
+  if (RenderingFolder().empty()) return nullptr;
+  DCMBurner* burner = DCMBurner::GetInstance();
+  burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
+  return burner->IsInstalled() ? burner : nullptr;
+}
+
+// Copies the phantom series into `media`; its slice "I10", which stands for the volume.
+wxFileName CopyPhantom(const std::string& media) {
+  for (const auto& entry : fs::directory_iterator(zdtest::TestDataDir() + "/ct-head-phantom-28"))
+    fs::copy_file(entry.path(), media + "/" + entry.path().filename().string());
+  return wxFileName(wxString::FromUTF8(media + "/I10"));
+}
+
+// Runs the prepared burn `args` (the disc tool's command, which leaves the image at args[3]) and
+// extracts the disc's data folder into `disc`; the image is removed.
+void BurnAndExtractData(const std::vector<std::string>& args, const std::string& disc) {
+  ASSERT_EQ(args.size(), 4u);
+  std::string output;
+  ASSERT_EQ(guitest::RunProcess(args, &output), 1) << output;
+  ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", args[3], "-extract", "/Data", disc}), 0);
+  fs::remove(args[3]);
+}
+
+// The analyses an open of `volume` lists, each read as the program reads it.
+struct ListedAnalyses {
+  std::set<std::string> names;
+  size_t count = 0;
+  int highest = -1;
+};
+
+void ListAnalyses(const wxFileName& volume, ListedAnalyses& listed) {
+  std::vector<wxFileName> analyses;
+  ContextIO::ListContexts(analyses, volume, listed.highest);
+  listed.count = analyses.size();
+  wxString name, comment;
+  wxDateTime created;
+  for (const wxFileName& analysis : analyses) {
+    ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created, volume)) << analysis.GetFullPath();
+    listed.names.insert(name.utf8_string());
+  }
+}
 #endif
 
 }  // namespace
@@ -304,19 +349,15 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
 // write anything); the image is then made and read as the tests' own user.
 TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
   ZD_REQUIRE_TESTDATA();
-  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
-  DCMBurner* burner = DCMBurner::GetInstance();
-  burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
-  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  DCMBurner* burner = InstalledBurner();
+  if (!burner) GTEST_SKIP() << "no data folder, or xorriso or the disc tool not found";
   const std::string root = zdtest::MakeTempDir();
   const std::string media = root + "/media", cache = root + "/cache", tmp = root + "/tmp", home = root + "/home";
   for (const std::string& folder : {root, media, cache, tmp, home}) {
     fs::create_directories(folder);
     fs::permissions(folder, folder == root || folder == media ? fs::perms(0755) : fs::perms(0777));
   }
-  for (const auto& entry : fs::directory_iterator(zdtest::TestDataDir() + "/ct-head-phantom-28"))
-    fs::copy_file(entry.path(), media + "/" + entry.path().filename().string());
-  const wxFileName volume(wxString::FromUTF8(media + "/I10"));
+  const wxFileName volume = CopyPhantom(media);
   // The analysis the folder came with, and the folder made read-only.
   const wxFileName received = ContextIO::GetDefaultContext(volume);
   ASSERT_TRUE(ContextIO::UpdateContext(received, "As received", "", volume));
@@ -352,12 +393,8 @@ TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
   std::vector<std::string> args;
   std::ifstream in(arguments);
   for (std::string line; std::getline(in, line);) args.push_back(line);
-  ASSERT_EQ(args.size(), 4u);
-  std::string output;
-  ASSERT_EQ(guitest::RunProcess(args, &output), 1) << output;
   const std::string disc = root + "/disc";
-  ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", args[3], "-extract", "/Data", disc}), 0);
-  fs::remove(args[3]);
+  ASSERT_NO_FATAL_FAILURE(BurnAndExtractData(args, disc));
   fs::permissions(media, fs::perms(0755));
 
   // The disc opens with the plan, beside the renamed analysis, each once.
@@ -368,16 +405,10 @@ TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
   ASSERT_TRUE(ContextIO::ReadContextInfo(opened, name, comment, created, onDisc)) << opened.GetFullPath();
   EXPECT_EQ(name.utf8_string(), "Plan");
   EXPECT_EQ(comment.utf8_string(), "new arch");
-  std::vector<wxFileName> analyses;
-  int highest = -1;
-  ContextIO::ListContexts(analyses, onDisc, highest);
-  std::set<std::string> names;
-  for (const wxFileName& analysis : analyses) {
-    ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created, onDisc)) << analysis.GetFullPath();
-    names.insert(name.utf8_string());
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"As received, seen", "Plan"}));
-  EXPECT_EQ(analyses.size(), 2u);
+  ListedAnalyses listed;
+  ASSERT_NO_FATAL_FAILURE(ListAnalyses(onDisc, listed));
+  EXPECT_EQ(listed.names, (std::set<std::string>{"As received, seen", "Plan"}));
+  EXPECT_EQ(listed.count, 2u);
 }
 
 // A series whose files have no ".dcm" suffix, with analyses named after the volume's file as an
@@ -386,19 +417,15 @@ TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
 // one with its measure.
 TEST(PatientDisc, AnalysesNamedAfterTheVolumesFileAreFoundByTheDiscsRenamedVolume) {
   ZD_REQUIRE_TESTDATA();
-  if (RenderingFolder().empty()) GTEST_SKIP() << "no data folder";
-  DCMBurner* burner = DCMBurner::GetInstance();
-  burner->Initialize(RenderingFolder(), ZD_PROGRAM, ProgramLibrariesAsMaps());
-  if (!burner->IsInstalled()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  DCMBurner* burner = InstalledBurner();
+  if (!burner) GTEST_SKIP() << "no data folder, or xorriso or the disc tool not found";
   const std::string root = zdtest::MakeTempDir();
   const std::string media = root + "/media", home = root + "/home", tmp = root + "/tmp";
   for (const std::string& folder : {media, home, tmp}) fs::create_directories(folder);
   ScopedTmp scopedTmp(tmp);
   zdtest::ScopedEnv homeEnv("HOME", home.c_str());
   zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", (home + "/cache").c_str());
-  for (const auto& entry : fs::directory_iterator(zdtest::TestDataDir() + "/ct-head-phantom-28"))
-    fs::copy_file(entry.path(), media + "/" + entry.path().filename().string());
-  const wxFileName volume(wxString::FromUTF8(media + "/I10"));
+  const wxFileName volume = CopyPhantom(media);
   // Made as today, then given the file's name, as the earlier version had them.
   const std::string uid = GetReferenceFromDicom(volume).utf8_string();
   ASSERT_FALSE(uid.empty());
@@ -431,13 +458,8 @@ TEST(PatientDisc, AnalysesNamedAfterTheVolumesFileAreFoundByTheDiscsRenamedVolum
 
   std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(volume.GetFullPath().utf8_string());
   ASSERT_TRUE(burn);
-  const std::vector<std::string> args = burn->GetArguments();
-  ASSERT_EQ(args.size(), 4u);
-  std::string output;
-  ASSERT_EQ(guitest::RunProcess(args, &output), 1) << output;
   const std::string disc = root + "/disc";
-  ASSERT_EQ(guitest::RunProcess({"xorriso", "-no_rc", "-osirrox", "on", "-indev", args[3], "-extract", "/Data", disc}), 0);
-  fs::remove(args[3]);
+  ASSERT_NO_FATAL_FAILURE(BurnAndExtractData(burn->GetArguments(), disc));
   const std::set<fs::path> after{fs::directory_iterator(media), fs::directory_iterator()};
   EXPECT_EQ(after, before);
 
@@ -457,16 +479,10 @@ TEST(PatientDisc, AnalysesNamedAfterTheVolumesFileAreFoundByTheDiscsRenamedVolum
     EXPECT_NE(part.find("e_Measure2D_Segment"), std::string::npos) << part;
     EXPECT_NE(part.find("x=\"40\""), std::string::npos) << part;
   }
-  std::vector<wxFileName> analyses;
-  int highest = -1;
-  ContextIO::ListContexts(analyses, onDisc, highest);
-  std::set<std::string> names;
-  for (const wxFileName& analysis : analyses) {
-    ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created, onDisc)) << analysis.GetFullPath();
-    names.insert(name.utf8_string());
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"First", "Plan"}));
-  EXPECT_EQ(highest, 2);
+  ListedAnalyses listed;
+  ASSERT_NO_FATAL_FAILURE(ListAnalyses(onDisc, listed));
+  EXPECT_EQ(listed.names, (std::set<std::string>{"First", "Plan"}));
+  EXPECT_EQ(listed.highest, 2);
   EXPECT_FALSE(fs::exists(disc + "/I10.xml"));
   EXPECT_EQ(zdtest::ReadFileBytes(MakeSnapshotFolder(disc + "/" + uid + "_02.xml") + "/shot.txt"), "snapshot");
   EXPECT_FALSE(fs::exists(disc + "/I10_02_ScreenShots"));

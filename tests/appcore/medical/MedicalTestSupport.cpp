@@ -16,12 +16,66 @@
 
 namespace medtest {
 
+namespace {
+
+// What every writer script starts with: pydicom, the folders it was given, and the reading of
+// the phantom and of the cropped square the scripts build their volumes from.
+const char kPhantomPreamble[] = R"(
+import glob
+import os
+import struct
+import sys
+
+import pydicom
+from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.sequence import Sequence
+from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+
+phantom, out = sys.argv[1], sys.argv[2]
+
+
+def phantom_slices(count):
+    """The phantom's first `count` slices in the order of their Instance Number."""
+    return sorted((pydicom.dcmread(p) for p in glob.glob(os.path.join(phantom, "I*"))),
+                  key=lambda d: int(d.InstanceNumber))[:count]
+
+
+def middle_square(first, size):
+    """Where the middle `size` x `size` pixels of `first` begin (rows and columns alike), their
+    pixel spacing and the patient position of their first pixel."""
+    offset = (first.Rows - size) // 2
+    spacing = [float(v) for v in first.PixelSpacing]
+    origin = [float(first.ImagePositionPatient[0]) + offset * spacing[1],
+              float(first.ImagePositionPatient[1]) + offset * spacing[0],
+              float(first.ImagePositionPatient[2])]
+    return offset, spacing, origin
+
+
+def item(**values):
+    ds = Dataset()
+    for key, value in values.items():
+        setattr(ds, key, value)
+    return ds
+
+
+def explicit_little_endian(ds, sop):
+    """Gives `ds` the file meta of an Explicit VR Little Endian file of the class `sop`."""
+    ds.file_meta = FileMetaDataset()
+    ds.file_meta.MediaStorageSOPClassUID = sop
+    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
+    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds.is_little_endian = True
+    ds.is_implicit_VR = False
+)";
+
+}  // namespace
+
 std::string WriteWithPydicom(const char* script) {
   if (zdtest::TestDataDir().empty()) return std::string();
   const std::string dir = zdtest::MakeTempDir();
   {
     std::ofstream out(dir + "/make.py");
-    out << script;
+    out << kPhantomPreamble << script;
   }
   const std::string command = std::string(kPython) + " -W ignore '" + dir + "/make.py' '" +
                               zdtest::TestDataDir() + "/ct-head-phantom-28' '" + dir + "'";

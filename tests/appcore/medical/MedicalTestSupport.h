@@ -17,7 +17,12 @@ namespace medtest {
 // The python that runs the independent writer (pydicom) of the tests' hostile files.
 constexpr const char kPython[] = "/usr/bin/python3";
 // A fresh folder in which `script` (python with pydicom) has written its files, run as
-// `script PHANTOM_FOLDER OUT_FOLDER`; empty when the shared phantom or pydicom is absent.
+// `script PHANTOM_FOLDER OUT_FOLDER`; empty when the shared phantom or pydicom is absent. The
+// script runs after a preamble that imports pydicom's Dataset, FileMetaDataset, Sequence,
+// ExplicitVRLittleEndian and generate_uid (and glob, os, struct, sys), sets `phantom` and `out`
+// to the two folders, and defines phantom_slices(count) (the first slices by Instance Number),
+// middle_square(first, size) (offset, spacing, origin of the middle square), item(**values) (a
+// data set of those values) and explicit_little_endian(ds, sop) (the file meta for saving).
 std::string WriteWithPydicom(const char* script);
 
 // The 28 phantom slices in file-name order (which is not their position order); empty when the

@@ -25,26 +25,15 @@ using medtest::RecordingCallback;
 // samples; OUT_FOLDER/pixels.raw holds those samples, frame after frame.
 const char kMakeMultiFrame[] = R"(
 import copy
-import glob
-import os
-import struct
-import sys
-
-import pydicom
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.sequence import Sequence
-from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 
 FRAMES = 8
 SIZE = 128
 ENHANCED_CT = "1.2.840.10008.5.1.4.1.1.2.1"
 XRAY_3D = "1.2.840.10008.5.1.4.1.1.13.1.2"
 
-phantom, out = sys.argv[1], sys.argv[2]
-slices = sorted((pydicom.dcmread(p) for p in glob.glob(os.path.join(phantom, "I*"))),
-                key=lambda d: int(d.InstanceNumber))[:FRAMES]
+slices = phantom_slices(FRAMES)
 first = slices[0]
-offset = (first.Rows - SIZE) // 2
+offset, spacing, origin = middle_square(first, SIZE)
 
 
 def crop(d):
@@ -57,18 +46,7 @@ def crop(d):
 pixels = [crop(d) for d in slices]
 with open(os.path.join(out, "pixels.raw"), "wb") as f:
     f.write(b"".join(pixels))
-spacing = [float(v) for v in first.PixelSpacing]
-origin = [float(first.ImagePositionPatient[0]) + offset * spacing[1],
-          float(first.ImagePositionPatient[1]) + offset * spacing[0],
-          float(first.ImagePositionPatient[2])]
 gap = 5.0
-
-
-def item(**values):
-    ds = Dataset()
-    for key, value in values.items():
-        setattr(ds, key, value)
-    return ds
 
 
 def volume(sop, frames=None, shared=None, per_frame=None, order=None, start=0, count=FRAMES,
@@ -120,12 +98,7 @@ def volume(sop, frames=None, shared=None, per_frame=None, order=None, start=0, c
     ds.PerFrameFunctionalGroupsSequence = Sequence(frame_items)
     data = frames if frames is not None else [pixels[i] for i in order]
     ds.PixelData = b"".join(data)
-    ds.file_meta = FileMetaDataset()
-    ds.file_meta.MediaStorageSOPClassUID = sop
-    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
-    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
+    explicit_little_endian(ds, sop)
     return ds
 
 
@@ -261,8 +234,7 @@ for name, text in (("xr_spacing_zero", ["0", "0"]), ("xr_spacing_nan", ["NaN", "
 
 # Series of one geometry that mix one-frame Enhanced CT files and CT slices: the phantom's first
 # 16 slices, cropped, 5 mm apart; MIXED/pixels.raw holds their samples in stack order.
-every = sorted((pydicom.dcmread(p) for p in glob.glob(os.path.join(phantom, "I*"))),
-               key=lambda d: int(d.InstanceNumber))[:16]
+every = phantom_slices(16)
 mixed_pixels = [crop(d) for d in every]
 
 

@@ -21,16 +21,6 @@ using medtest::RecordingCallback;
 // middle 64 x 64 pixels of the phantom's first 12 slices, brought into the range of the bits
 // stored. The series' second slice holds halved values with a slope of 2.
 const char kMakeStoredBits[] = R"(
-import glob
-import os
-import struct
-import sys
-
-import pydicom
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.sequence import Sequence
-from pydicom.uid import ExplicitVRLittleEndian, generate_uid
-
 SIZE = 64
 FRAMES = 12
 CT = "1.2.840.10008.5.1.4.1.1.2"
@@ -38,11 +28,8 @@ ENHANCED_CT = "1.2.840.10008.5.1.4.1.1.2.1"
 CASES = {"u8": (8, 7, 0), "s8": (8, 7, 1), "s6": (6, 5, 1), "u6high": (6, 13, 0),
          "u12": (12, 11, 0), "s12high": (12, 15, 1)}
 
-phantom, out = sys.argv[1], sys.argv[2]
-slices = sorted((pydicom.dcmread(p) for p in glob.glob(os.path.join(phantom, "I*"))),
-                key=lambda d: int(d.InstanceNumber))[:FRAMES]
-first = slices[0]
-offset = (first.Rows - SIZE) // 2
+slices = phantom_slices(FRAMES)
+offset, spacing, origin = middle_square(slices[0], SIZE)
 
 
 def crop(d):
@@ -52,10 +39,6 @@ def crop(d):
 
 
 phantom_values = [crop(d) for d in slices]
-spacing = [float(v) for v in first.PixelSpacing]
-origin = [float(first.ImagePositionPatient[0]) + offset * spacing[1],
-          float(first.ImagePositionPatient[1]) + offset * spacing[0],
-          float(first.ImagePositionPatient[2])]
 GAP = 5.0
 
 
@@ -102,24 +85,12 @@ def base(sop, bits, high, signed, whole, series):
     ds.BitsStored = 16 if whole else bits
     ds.HighBit = 15 if whole else high
     ds.PixelRepresentation = signed
-    ds.file_meta = FileMetaDataset()
-    ds.file_meta.MediaStorageSOPClassUID = sop
-    ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
-    ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
+    explicit_little_endian(ds, sop)
     return ds
 
 
 def save(path, ds):
     ds.save_as(path, write_like_original=False)
-
-
-def item(**values):
-    ds = Dataset()
-    for key, value in values.items():
-        setattr(ds, key, value)
-    return ds
 
 
 for name, (bits, high, signed) in CASES.items():
