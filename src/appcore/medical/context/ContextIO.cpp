@@ -272,28 +272,46 @@ int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& con
   return index < 0 ? 0 : index;
 }
 
+namespace {
+// The names of the analyses of base name `base` in `folder`: BASE.xml and BASE_<digits>.xml, not
+// another series whose reference begins with the same characters. False where the folder cannot
+// be opened.
+bool AnalysisFilesIn(const wxString& folder, const wxString& base, std::vector<wxString>& names) {
+  names.clear();
+  wxDir dir;
+  {
+    wxLogNull quiet;
+    if (!wxDir::Exists(folder) || !dir.Open(folder)) return false;
+  }
+  wxString name;
+  for (bool found = dir.GetFirst(&name, base + "*.xml", wxDIR_FILES); found;
+       found = dir.GetNext(&name)) {
+    const wxFileName file(folder, name);
+    if (IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") names.push_back(name);
+  }
+  return true;
+}
+
+std::vector<wxString> AnalysisFilesIn(const wxString& folder, const wxString& base) {
+  std::vector<wxString> names;
+  AnalysisFilesIn(folder, base, names);
+  return names;
+}
+}  // namespace
+
 void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFile,
                   int& highestIndex) {
   contexts.clear();
   highestIndex = -1;
   const wxFileName base = MakeContextFileName(volumeFile);
-  wxDir folder;
-  {
-    wxLogNull quiet;
-    if (!wxDir::Exists(base.GetPath()) || !folder.Open(base.GetPath())) {
-      ShowMessage("Error on opening dir.", "Message");
-      return;
-    }
+  std::vector<wxString> names;
+  if (!AnalysisFilesIn(base.GetPath(), base.GetName(), names)) {
+    ShowMessage("Error on opening dir.", "Message");
+    return;
   }
-  wxString name;
-  for (bool found = folder.GetFirst(&name, base.GetName() + "*." + base.GetExt(), wxDIR_FILES);
-       found; found = folder.GetNext(&name)) {
-    const wxFileName file(base.GetPath(), name);
-    // Only this volume's files: BASE.xml and BASE_<digits>.xml, not another series whose
-    // reference begins with the same characters.
-    if (IndexOfName(base.GetName(), file.GetName()) < 0 || file.GetExt() != base.GetExt()) continue;
-    contexts.push_back(file);
-    highestIndex = std::max(highestIndex, GetContextIndex(base, file));
+  for (const wxString& name : names) {
+    contexts.emplace_back(base.GetPath(), name);
+    highestIndex = std::max(highestIndex, GetContextIndex(base, contexts.back()));
   }
 }
 
@@ -319,21 +337,6 @@ void ListDicomFiles(std::vector<std::string>& files, const std::string& path) {
 }
 
 namespace {
-// The names of the analyses of base name `base` in `folder` (BASE.xml, BASE_<digits>.xml).
-std::vector<wxString> AnalysisFilesIn(const wxString& folder, const wxString& base) {
-  std::vector<wxString> names;
-  wxDir dir;
-  {
-    wxLogNull quiet;
-    if (!dir.Open(folder)) return names;
-  }
-  wxString name;
-  for (bool found = dir.GetFirst(&name, "*.xml", wxDIR_FILES); found; found = dir.GetNext(&name)) {
-    const wxFileName file(folder, name);
-    if (IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") names.push_back(name);
-  }
-  return names;
-}
 
 // A series on read-only media (a patient disc) keeps its analyses in the user's cache. The first
 // time it opens there, the analyses the media carries (the plan of the case the disc was made
