@@ -23,7 +23,7 @@
 #include "dcmtk/dcmdata/dcuid.h"
 #include "dcmtk/dcmjpeg/djencode.h"
 #include "dcmtk/dcmjpeg/djrplol.h"
-#include "../support/BenchOutput.h"
+#include "../support/BenchMain.h"
 
 namespace {
 
@@ -157,10 +157,7 @@ BENCHMARK(BM_Dcmmkdir)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchsupport::PrintFiguresAsTheyCome();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  benchsupport::RunBenchmarks(&argc, argv);
   std::error_code error;
   fs::remove_all(fs::temp_directory_path() / ("zd-bench-" + std::to_string(getpid())), error);
   return 0;

@@ -22,7 +22,7 @@
 
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
-#include "../support/BenchOutput.h"
+#include "../support/BenchMain.h"
 
 namespace {
 
@@ -134,10 +134,7 @@ BENCHMARK(BM_LoadFrames)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchsupport::PrintFiguresAsTheyCome();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  benchsupport::RunBenchmarks(&argc, argv);
   const auto& seconds = MeanSeconds();
   if (seconds.count(1000) && seconds.count(4000) && seconds.at(1000) > 0)
     std::printf("4000 frames over 1000 frames: %.2f\n", seconds.at(4000) / seconds.at(1000));
