@@ -578,9 +578,12 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
     if (unreadable) *unreadable = true;
     return nullptr;
   }
-  if (withPixels && frameMemory != nullptr)
-    if (auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get()))
-      file->SetFrameMemory(frameMemory, frameMemorySize);
+  auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
+  if (withPixels && frameMemory != nullptr && file)
+    file->SetFrameMemory(frameMemory, frameMemorySize);
+  // The file is parsed once for the reads below: a file read first as its own class is read
+  // again as the object's.
+  const bool loaded = file && file->HoldLoaded(true);
   DataRowCollection rows;
   const int32_t a = withPixels ? DicomCodecModule::DicomFillOption::SelectedFrame : 0;
   const int32_t b = static_cast<int32_t>(frame), c = 1, d = 0;
@@ -596,11 +599,7 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
   }
   if (!filled) {
     // A DICOM file that is no image (a directory, a report) is not a damaged one.
-    if (unreadable) {
-      auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
-      *unreadable = !file || !file->LoadFile();
-      if (file && !*unreadable) file->CloseFile();
-    }
+    if (unreadable) *unreadable = !loaded;
     return nullptr;
   }
   if (rows.Count() != 1) return nullptr;
