@@ -45,24 +45,6 @@ RegularFile::RegularFile(const std::string& path, bool writable) {
 
 RegularFile::~RegularFile() { Close(); }
 
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : m_descriptor(other.m_descriptor), m_status(other.m_status),
-      m_refusal(std::move(other.m_refusal)), m_notRegular(other.m_notRegular) {
-  other.m_descriptor = -1;
-}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    m_descriptor = other.m_descriptor;
-    m_status = other.m_status;
-    m_refusal = std::move(other.m_refusal);
-    m_notRegular = other.m_notRegular;
-    other.m_descriptor = -1;
-  }
-  return *this;
-}
-
 void RegularFile::Close() {
   if (m_descriptor >= 0) ::close(m_descriptor);
   m_descriptor = -1;

@@ -23,10 +23,11 @@ class RegularFile {
   // mode again, for reading from its start.
   explicit RegularFile(const std::string& path, bool writable = false);
   ~RegularFile();
-  RegularFile(RegularFile&& other) noexcept;
-  RegularFile& operator=(RegularFile&& other) noexcept;
+  // Held where it was opened, never handed on: Release or ReleaseAsStream gives the file away.
   RegularFile(const RegularFile&) = delete;
   RegularFile& operator=(const RegularFile&) = delete;
+  RegularFile(RegularFile&&) = delete;
+  RegularFile& operator=(RegularFile&&) = delete;
 
   bool IsOpen() const { return m_descriptor >= 0; }
   int Descriptor() const { return m_descriptor; }
