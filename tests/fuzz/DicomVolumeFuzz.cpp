@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Volume volume;
     VoruzoSimpleVolumeDataSetHelper reader(path, &volume);
     const int32_t frames = reader.ReadFirstInstance(path);
-    if (reader.ReadsAsMultiFrame(frames, 1))
+    if (reader.ReadsAsMultiFrame(frames, {path}))
       reader.LoadMultiFrame(path);
     else if (frames == 1)
       reader.LoadSeries({path});

@@ -292,6 +292,38 @@ del bare_one.SharedFunctionalGroupsSequence
 del bare_one.PerFrameFunctionalGroupsSequence
 save("mixed_bare/e_bare", bare_one)
 
+
+# Folders of one series whose files of several frames, or whose slice of another class, may sort
+# before its slices: FOLDER/S<k>.dcm is the phantom's slice k (cropped, 5 mm apart), FOLDER/M<k>.dcm
+# a file of frames from slice k on.
+def sorted_series(folder, slices, several=(), ct_frames=None, capture=None):
+    os.mkdir(os.path.join(out, folder))
+    uid = generate_uid()
+    for k in slices:
+        d = ct_slice(k, uid)
+        if k == capture:
+            d.SOPClassUID = d.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
+        save("%s/S%02d" % (folder, k), d)
+    for start, count in several:
+        save("%s/M%02d" % (folder, start),
+             volume(ENHANCED_CT, frames=mixed_pixels[start:start + count], start=start,
+                    count=count, series=uid))
+    if ct_frames:
+        # A CT file of several frames, all placed by its one Image Position.
+        start, count = ct_frames
+        d = ct_slice(start, uid)
+        d.NumberOfFrames = count
+        d.PixelData = b"".join(mixed_pixels[start:start + count])
+        save("%s/M%02d" % (folder, start), d)
+
+
+sorted_series("sorted_three", range(3, 12), several=[(0, 3)])
+sorted_series("sorted_twelve", range(12), several=[(0, 12)])
+sorted_series("sorted_ctframes", range(3, 12), ct_frames=(0, 3))
+sorted_series("sorted_capture", range(12), capture=0)
+sorted_series("sorted_halves", [], several=[(0, 6), (6, 6)])
+sorted_series("sorted_lone", [8], several=[(0, 8)])
+
 # Frames placed, scaled or counted by what only seems to do it.
 def shared_position(groups):
     groups.PlanePositionSequence = Sequence([item(ImagePositionPatient=origin)])
@@ -655,14 +687,35 @@ TEST(MultiFrameGeometry, TheInformationReadGivesTheNotesOfTheLoad) {
       << info.GetGeometryNotes();
 }
 
+// `files` loaded as the start dialog's load takes them: refused with `error`, or (`error` empty)
+// loaded as `depth` of the phantom's slices (mixed.raw) from slice `first` on, with `notes`. True
+// when it loaded so, for the caller's further checks of `target`.
+bool LoadsAs(const std::vector<std::string>& files, const std::string& error, int first, int depth,
+             const std::string& notes, RecordingCallback& target) {
+  const std::string bytes = zdtest::ReadFileBytes(Generated() + "/mixed.raw");
+  const size_t plane = kSize * kSize;
+  EXPECT_EQ(bytes.size(), 16 * plane * 2);
+  VolumeLoadingJob job;
+  const bool loaded = job.Load(&target, files);
+  if (!error.empty()) {
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(job.GetDicomError(), error);
+    return false;
+  }
+  EXPECT_TRUE(loaded) << job.GetDicomError();
+  EXPECT_EQ(target.depth, depth);
+  if (!loaded || target.depth != depth || bytes.size() < (first + depth) * plane * 2) return false;
+  EXPECT_EQ(std::memcmp(target.voxels.data(), bytes.data() + first * plane * 2, depth * plane * 2),
+            0);
+  EXPECT_EQ(target.information.geometryNotes, notes);
+  return true;
+}
+
 // Series of one geometry that mix one-frame Enhanced CT files and CT slices: each file is read by
 // its own kind and the whole stack loads, whichever kind is listed first, as the file preview
 // says; files of the two kinds that cannot be stacked together are refused with the reason.
 TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
   REQUIRE_GENERATED();
-  const std::string bytes = zdtest::ReadFileBytes(Generated() + "/mixed.raw");
-  const size_t plane = kSize * kSize;
-  ASSERT_EQ(bytes.size(), 16 * plane * 2);
   struct Case {
     const char* folder;
     bool ctFirst;  // else an Enhanced CT file is listed first
@@ -703,18 +756,8 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
       std::rotate(files.begin(), enhanced, enhanced + 1);
     }
     RecordingCallback target;
-    VolumeLoadingJob job;
-    const bool loaded = job.Load(&target, files);
-    if (*c.error != '\0') {
-      EXPECT_FALSE(loaded);
-      EXPECT_EQ(job.GetDicomError(), c.error);
-      continue;
-    }
-    ASSERT_TRUE(loaded) << job.GetDicomError();
-    ASSERT_EQ(target.depth, c.depth);
-    EXPECT_EQ(std::memcmp(target.voxels.data(), bytes.data(), c.depth * plane * 2), 0);
+    if (!LoadsAs(files, c.error, 0, c.depth, c.notes, target)) continue;
     const VolumeInformation& info = target.information;
-    EXPECT_EQ(info.geometryNotes, c.notes);
     EXPECT_TRUE(info.voxelSizeValid);
     EXPECT_NEAR(info.voxelSize[0], 0.451171875, 1e-9);
     EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
@@ -731,6 +774,60 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
     ASSERT_TRUE(reader.ReadSeriesInformationAndComplete(files, true));
     EXPECT_DOUBLE_EQ(previewed.information.windowCenter, 40);
     EXPECT_DOUBLE_EQ(previewed.information.rescaleIntercept, -1024);
+  }
+}
+
+// A series' folder whose file of several frames, or whose slice of another class, may sort before
+// its slices, among them or after them: the same volume wherever it is listed, every file of the
+// folder left out named with its reason, or the folder refused naming the volumes it holds.
+TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
+  REQUIRE_GENERATED();
+  struct Case {
+    const char* folder;
+    const char* moved;  // the file listed first, in the middle and last
+    int first;          // the phantom's slice the volume begins with
+    int depth;
+    const char* error;  // empty: loads
+    const char* notes;
+  };
+  const Case cases[] = {
+      {"sorted_three", "M00.dcm", 3, 9, "",
+       "Slice M00.dcm holds 3 frames, where a slice holds one; it was left out.\n"},
+      {"sorted_twelve", "M00.dcm", 0, 12, "",
+       "Slice M00.dcm holds 12 frames, where a slice holds one; it was left out.\n"},
+      // A CT file of several frames is no slice either: not its first frame taken for one.
+      {"sorted_ctframes", "M00.dcm", 3, 9, "",
+       "Slice M00.dcm holds 3 frames, where a slice holds one; it was left out.\n"},
+      // A slice of the series of another class is read as the object's, wherever it lies.
+      {"sorted_capture", "S00.dcm", 0, 12, "", ""},
+      {"sorted_halves", "M06.dcm", 0, 0,
+       "The folder holds 2 volumes of the series (the 6 frames of M00.dcm, the 6 frames of "
+       "M06.dcm); put each in a folder of its own to open it.",
+       ""},
+      {"sorted_lone", "M00.dcm", 0, 0,
+       "The folder holds 2 volumes of the series (the 8 frames of M00.dcm, the slice S08.dcm); "
+       "put each in a folder of its own to open it.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> sorted;
+    for (const auto& entry : std::filesystem::directory_iterator(Generated() + "/" + c.folder))
+      if (entry.path().filename() != c.moved) sorted.push_back(entry.path().string());
+    std::sort(sorted.begin(), sorted.end());
+    for (const size_t at : {size_t(0), sorted.size() / 2, sorted.size()}) {
+      SCOPED_TRACE(std::string(c.folder) + ", " + c.moved + " listed at " + std::to_string(at));
+      std::vector<std::string> files = sorted;
+      files.insert(files.begin() + static_cast<std::ptrdiff_t>(at),
+                   Generated() + "/" + c.folder + "/" + c.moved);
+      RecordingCallback target;
+      if (!LoadsAs(files, c.error, c.first, c.depth, c.notes, target)) continue;
+      const VolumeInformation& info = target.information;
+      EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
+      EXPECT_NEAR(info.position[2], 696.21 + 5.0 * c.first, 1e-6);
+      VoruzoMedicalObject3DInfo preview;
+      ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
+      ExpectSameGeometry(info, preview);
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "datamodel/InstanceRows.h"
 #include "datamodel/ModalityImageRows.h"
 #include "datamodel/PatientRows.h"
+#include "datamodel/SOPClass.h"
 #include "datamodel/SeriesRows.h"
 
 using namespace ZenaraDental::DataModule;
@@ -145,6 +146,14 @@ void StoreValues(const uint8_t* source, uint8_t* target, size_t count, const Sam
   }
 }
 
+bool ReadsAsDicom(const std::string& path) {
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  if (!file || !file->LoadFile()) return false;
+  file->CloseFile();
+  return true;
+}
+
 // The decoded frame 0 of a slice file read with its pixel data; null when absent or incomplete.
 const FrameDataType* FirstFrame(const ImageDataRow* image) {
   const FrameDataType* frame = image->imagePixel.frames.GetFrame(0);
@@ -159,21 +168,23 @@ bool IsVolumeSopClass(const std::string& path) {
 }
 
 std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>& files) {
+  std::vector<std::string> before;  // the files before the reference that may be of its series
   for (size_t i = 0; i < files.size(); ++i) {
-    if (!IsVolumeSopClass(files[i])) continue;
-    if (i == 0) return files;
-    // The files before it are known to be no slices of a volume: they stay out, but for those
-    // that do not read as DICOM at all, which go after it, for the sort to say they were
-    // damaged as it does wherever in the series they lie.
-    std::vector<std::string> ordered{files[i]};
-    for (size_t k = 0; k < i; ++k) {
-      std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, files[k]));
-      auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
-      if (file && file->LoadFile())
-        file->CloseFile();
-      else
-        ordered.push_back(files[k]);
+    const int32_t sop = VoruzoSimpleVolumeDataSetHelper::DetectSopClass(files[i]);
+    if (!IsVolumeClass(sop)) {
+      // A file of another image class may still be a slice of the series (the sort reads it as
+      // the object's class, as it does such a file among the slices, where it was once dropped
+      // unsaid for sorting first), and one that does not read as DICOM at all is said to be
+      // damaged wherever it lies: they go after the reference. A directory file, a report, or a
+      // file that names no class is no slice of any series: it stays out.
+      if (sop != 0 ? !SOPClass::IsNonImage(static_cast<SOPClass::Enum>(sop))
+                   : !ReadsAsDicom(files[i]))
+        before.push_back(files[i]);
+      continue;
     }
+    if (i == 0) return files;
+    std::vector<std::string> ordered{files[i]};
+    ordered.insert(ordered.end(), before.begin(), before.end());
     ordered.insert(ordered.end(), files.begin() + static_cast<std::ptrdiff_t>(i) + 1, files.end());
     return ordered;
   }
@@ -378,7 +389,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   const bool delivered = Deliver(plan, readFile);
   held.reset();
   if (!delivered) return Fail(m_lastError);
-  KeepGroupPlan(std::move(plan), first, false);
+  KeepGroupPlan(std::move(plan), first);
   OnLoadCompleted();
   return true;
 }
@@ -732,31 +743,37 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
   return true;
 }
 
-void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan, const ImageDataRow* firstImage,
-                                                    bool evenForCtSlice) {
+void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan, const ImageDataRow* firstImage) {
   const std::string path = plan.slices.front().path;
   PatientDataSet dataSet;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
   const ImageDataRow* image = firstImage ? firstImage : ReadImageFile(path, dataSet, false, 0);
-  const bool ctSlice = image && image->GetRowKind() == DataRowKind::CtImage;
-  if (ctSlice && !evenForCtSlice) return;
-  if (ctSlice) {
-    // A series that mixes the kinds and begins with a CT slice: its window is the slice's own.
-    plan.hasWindow =
-        FirstWholeWindow(image->imagePixel.voiLut.windows, plan.windowCenter, plan.windowWidth);
-  } else {
-    std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
-    auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
-    FrameGroupSet groups;
-    if (image && file && ReadFrameGroups(*file, *image, groups))
-      plan.hasWindow = SharedWindow((*groups.shared)[0], plan.windowCenter, plan.windowWidth);
-  }
+  if (image && image->GetRowKind() == DataRowKind::CtImage) return;
+  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  FrameGroupSet groups;
+  if (image && file && ReadFrameGroups(*file, *image, groups))
+    plan.hasWindow = SharedWindow((*groups.shared)[0], plan.windowCenter, plan.windowWidth);
   m_frames = std::make_unique<Plan>(std::move(plan));
 }
 
-bool VoruzoSimpleVolumeDataSetHelper::ReadsAsMultiFrame(int32_t frames, size_t files) const {
+bool VoruzoSimpleVolumeDataSetHelper::IsMultiFrameFile(int32_t frames, size_t files) const {
   return frames >= 2 || (frames == 1 && files == 1 && m_instance &&
                          m_instance->GetRowKind() != DataRowKind::CtImage);
+}
+
+bool VoruzoSimpleVolumeDataSetHelper::ReadsAsMultiFrame(int32_t frames,
+                                                        const std::vector<std::string>& files) {
+  m_besideNotes.clear();
+  if (!IsMultiFrameFile(frames, files.size())) return false;
+  if (files.size() == 1) return true;
+  // Listed first, it is the volume only where its series has no slice: beside slices it is left
+  // out with a note, as wherever else it is listed, and the slices are never dropped unsaid for
+  // its name sorting first.
+  std::vector<std::string> sorted;
+  if (!SortInstances(files, sorted, true) || !sorted.empty() || !m_lastError.empty()) return false;
+  m_besideNotes = SortNotes();
+  return true;
 }
 
 bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
@@ -787,6 +804,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
     return true;
   }
   if (!PlanFrames(*file, *image)) return Fail(m_lastError);
+  m_geometryNotes += m_besideNotes;
   const Plan& plan = *m_frames;
   const SliceRecord& first = plan.slices.front();
   if (!CreateVolume(first.columns, first.rows, plan.stack.depth,
@@ -861,17 +879,18 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
       m_hasStackSpacing = plan.stack.spacing > 0.0;
     }
   }
+  // The rows and geometry of the slice the load begins with, as the load takes them: the file
+  // listed first may lie anywhere along the stack, or be none of it.
   m_dataSet.DeleteRows();
-  ImageDataRow* front = ReadImageFile(files.front(), m_dataSet, false, 0);
-  if (!TakeRowChain(front)) return false;
-  // The geometry of the slice the load begins with, as the load takes it; from the slices'
-  // records also when the file read first is placed by its groups and the stack begins with a CT
-  // slice (a series of both kinds), whose attributes it does not have.
-  if (plan.stack.ok) {
-    const bool frontFirst = files.front() == plan.slices.front().path;
-    KeepGroupPlan(std::move(plan), frontFirst ? front : nullptr,
-                  front->GetRowKind() != DataRowKind::CtImage);
+  ImageDataRow* front =
+      plan.stack.ok ? ReadImageFile(plan.slices.front().path, m_dataSet, false, 0) : nullptr;
+  const bool stackFirst = front != nullptr;
+  if (!stackFirst) {
+    m_dataSet.DeleteRows();
+    front = ReadImageFile(files.front(), m_dataSet, false, 0);
   }
+  if (!TakeRowChain(front)) return false;
+  if (plan.stack.ok) KeepGroupPlan(std::move(plan), stackFirst ? front : nullptr);
   // The sort read every slice's header: the dose of the series is summed from its records (from
   // the first file's when the sort kept none).
   if (slices.empty() && front->GetRowKind() == DataRowKind::CtImage) {
@@ -909,7 +928,10 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadMultiFrameInformation(const std::strin
   // The geometry the load will give, with its notes; a file the load will refuse still shows
   // its information.
   const int frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
-  if (ReadsAsMultiFrame(frames, 1) && !PlanFrames(*static_cast<DicomFileDataAdapter*>(adapter.get()), *image)) {
+  if (!IsMultiFrameFile(frames, 1)) return true;
+  if (PlanFrames(*static_cast<DicomFileDataAdapter*>(adapter.get()), *image)) {
+    m_geometryNotes += m_besideNotes;
+  } else {
     m_frames.reset();
     m_geometryNotes.clear();
     m_hasStackSpacing = false;

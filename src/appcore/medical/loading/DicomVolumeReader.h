@@ -42,11 +42,14 @@ class VoruzoSimpleVolumeDataSetHelper
   static int32_t DetectSopClass(const std::string& path);
   // Number of frames of the first file's image (1 when absent), 0 on failure.
   int32_t ReadFirstInstance(const std::string& path);
-  // Whether `files` (the series' list) are read as one multi-frame volume, `frames` as
-  // ReadFirstInstance gave: a file of several frames, or a lone file of one frame placed by its
-  // functional groups (an Enhanced CT or X-ray 3D craniofacial file), which its series' slices
-  // are not.
-  bool ReadsAsMultiFrame(int32_t frames, size_t files) const;
+  // Whether `files` (the series' list, its reference first) are read as the multi-frame volume
+  // of their first file, `frames` as ReadFirstInstance gave: a file of several frames, or a lone
+  // file of one frame placed by its functional groups (an Enhanced CT or X-ray 3D craniofacial
+  // file), which its series' slices are not. A file of several frames beside other files is the
+  // volume only when the sort of them all finds it the series' only one (SortInstances); the
+  // files of the series it left out are then said in the volume's notes. Otherwise the files
+  // are read as a series (LoadSeries), which also gives the reason when they give no volume.
+  bool ReadsAsMultiFrame(int32_t frames, const std::vector<std::string>& files);
   bool LoadSeries(const std::vector<std::string>& files);
   bool LoadMultiFrame(const std::string& path);
   // The first file's information; with `readEveryFile`, also the dose of every slice and the
@@ -94,6 +97,8 @@ class VoruzoSimpleVolumeDataSetHelper
   bool Cancelled() const { return m_control->IsCancelled(); }
   void Post(const char* text, double value) const { m_control->Post(text, value); }
   bool Fail(const std::string& why);
+  // ReadsAsMultiFrame as the first file alone tells it, with `files` files listed.
+  bool IsMultiFrameFile(int32_t frames, size_t files) const;
   struct Plan {
     ZenaraDental::DataModule::DataAdapterModule::SliceStackPlan stack;
     std::vector<ZenaraDental::DataModule::DataAdapterModule::SliceRecord> slices;
@@ -129,9 +134,8 @@ class VoruzoSimpleVolumeDataSetHelper
   // that the volume's geometry, scale and window come from the slices' records and the first
   // slice's groups, as a multi-frame file's do, and not from attributes such a file lacks.
   // `firstImage`: the first slice's image row when the caller has read it already, else null.
-  // Nothing is kept when that slice is a CT slice, unless `evenForCtSlice`.
-  void KeepGroupPlan(Plan plan, const ZenaraDental::DataModule::ImageDataRow* firstImage,
-                     bool evenForCtSlice);
+  // Nothing is kept when that slice is a CT slice.
+  void KeepGroupPlan(Plan plan, const ZenaraDental::DataModule::ImageDataRow* firstImage);
   bool PlanFrames(ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::
                       DicomFileDataAdapter& file,
                   ZenaraDental::DataModule::ImageDataRow& image);
@@ -150,13 +154,16 @@ class VoruzoSimpleVolumeDataSetHelper
   // their normal, whatever order the file gives its frames in), or of a series of slices placed
   // by their groups; null for a series of CT slices.
   std::unique_ptr<Plan> m_frames;
+  // The files of its series that the sort of the files beside a multi-frame volume left out, for
+  // its notes (ReadsAsMultiFrame).
+  std::string m_besideNotes;
 };
 
 // True for the SOP classes read as volumes: CT, Enhanced CT, X-Ray 3D craniofacial.
 bool IsVolumeSopClass(const std::string& path);
 // The series' files with its reference first: the first file of a volume's SOP class, the files
-// before it (directory files, reports, other objects) left out, but for damaged ones (which do
-// not read as DICOM), put after it. The list as it is when its first file is one, or when none
+// before it put after it but for those that read as DICOM and are of no image class (directory
+// files, reports), which are left out. The list as it is when its first file is one, or when none
 // is.
 std::vector<std::string> WithVolumeReferenceFirst(const std::vector<std::string>& files);
 // The first window of the list with both its center and its width set; false when none has.

@@ -255,6 +255,15 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The first few of `names`, for a note, with how many more there are.
+std::string NamedInNote(const std::vector<std::string>& names) {
+  constexpr size_t kNamed = 5;
+  std::string text;
+  for (size_t k = 0; k < names.size() && k < kNamed; ++k) text += (k > 0 ? ", " : "") + names[k];
+  if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
+  return text;
+}
+
 // The last sort's result with what identified its files, shared by the GUI thread's check and the
 // loading thread.
 struct SortMemo {
@@ -645,17 +654,19 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
   SliceRecord record;
   record.path = path;
+  // A file of several frames is none of the series' slices, of whatever class: it is left out
+  // and said, not dropped as a file of another series is, nor taken for the slice its first
+  // frame would give.
+  const int32_t frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+  if (frames > 1 || (frames != 1 && image->GetRowKind() != DataRowKind::CtImage)) {
+    record.framesInFile = frames;
+    record.positionFault = Printed("holds %g frames, where a slice holds one", frames);
+    return record;
+  }
   if (image->GetRowKind() != DataRowKind::CtImage) {
     // A file of one frame placed by its functional groups (an Enhanced CT or X-ray 3D
     // craniofacial image, as some scanners write a series) is a slice as a CT file is; its
     // top-level attributes give none of its geometry or scale.
-    if (!image->numberOfFrames.IsUnset() && image->numberOfFrames.GetValue() != 1) {
-      // A file of several frames beside the slices is none of them: it is left out, and said,
-      // not dropped as a file of another series is.
-      record.positionFault = Printed("holds %g frames, where a slice holds one",
-                                     image->numberOfFrames.GetValue());
-      return record;
-    }
     std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
     auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
     FrameGroupSet groups;
@@ -779,16 +790,9 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   m_lastError = placed.error;
   m_droppedDuplicates = placed.duplicates;
   m_sortNotes = placed.notes;
-  for (const auto& [reason, names] : leftOut) {
-    constexpr size_t kNamed = 5;
+  for (const auto& [reason, names] : leftOut)
     m_sortNotes += std::to_string(names.size()) + " file(s) of the series' folder " + reason +
-                   " and were left out: ";
-    for (size_t k = 0; k < names.size() && k < kNamed; ++k)
-      m_sortNotes += (k > 0 ? ", " : "") + names[k];
-    if (names.size() > kNamed)
-      m_sortNotes += " and " + std::to_string(names.size() - kNamed) + " more";
-    m_sortNotes += ".\n";
-  }
+                   " and were left out: " + NamedInNote(names) + ".\n";
   for (SliceRecord& slice : placed.slices) {
     sorted.push_back(slice.path);
     m_sortedSlices.push_back(std::move(slice));
@@ -809,7 +813,9 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
 }
 
 void SlicePlacer::Add(SliceRecord record) {
-  if (!record.seriesFault.empty()) {
+  if (record.framesInFile > 1) {
+    m_volumes.push_back(std::move(record));
+  } else if (!record.seriesFault.empty()) {
     if (!m_unoriented) m_unoriented = record;
     m_unplaced.push_back(std::move(record));
   } else if (!record.positionFault.empty()) {
@@ -823,9 +829,31 @@ void SlicePlacer::Add(SliceRecord record) {
 PlacedSlices SlicePlacer::Finish() {
   PlacedSlices placed;
   placed.duplicates = m_duplicates;
+  // Which of the series' files make its volume is never decided by the order they are listed
+  // in: the stack of its slices, when there is one, beside which a file of several frames is
+  // left out (said); else its one file of several frames, read by its frames. Beside another such
+  // file, or a single slice, nothing tells which is the series' volume: the user is told of each.
+  const size_t usable = m_byDistance.size() + m_unplaced.size();
+  if (!m_volumes.empty() && usable < 2 && (usable == 1 || m_volumes.size() > 1)) {
+    // Named in the order of their names, as the folder shows them, not the order listed.
+    std::sort(m_volumes.begin(), m_volumes.end(),
+              [](const SliceRecord& a, const SliceRecord& b) { return a.path < b.path; });
+    std::vector<std::string> volumes;
+    for (const SliceRecord& volume : m_volumes)
+      volumes.push_back(Printed("the %g frames of ", volume.framesInFile) +
+                        FileNameOf(volume.path));
+    for (const auto& entry : m_byDistance)
+      volumes.push_back("the " + SliceLabel(entry.second, false));
+    for (const SliceRecord& slice : m_unplaced)
+      volumes.push_back("the " + SliceLabel(slice, false));
+    placed.error = "The folder holds " + std::to_string(volumes.size()) +
+                   " volumes of the series (" + NamedInNote(volumes) +
+                   "); put each in a folder of its own to open it.";
+    return placed;
+  }
+  if (usable == 0) return placed;
   // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
   // out, never put at a made-up position; an orientation that gives no normal spoils them all.
-  const size_t usable = m_byDistance.size() + m_unplaced.size();
   if (usable == 1 && !m_unplaced.empty()) {
     m_byDistance.emplace(m_unplaced.front().distance, std::move(m_unplaced.front()));
     m_unplaced.clear();
@@ -845,6 +873,8 @@ PlacedSlices SlicePlacer::Finish() {
   }
   for (const SliceRecord& slice : m_unplaced)
     placed.notes += SliceLabel(slice) + " " + slice.positionFault + "; it was left out.\n";
+  for (const SliceRecord& volume : m_volumes)
+    placed.notes += SliceLabel(volume) + " " + volume.positionFault + "; it was left out.\n";
   for (auto& entry : m_byDistance) placed.slices.push_back(std::move(entry.second));
   return placed;
 }

@@ -36,6 +36,8 @@ class DicomFileDataAdapter;
 struct SliceRecord {
   std::string path;
   int32_t frame = -1;  // the frame of the file at `path` (0 first); -1 for a single-frame file
+  // The frames of the file at `path` when it holds several: a volume of its own, no slice.
+  int32_t framesInFile = 1;
   double distance = 0.0;  // Image Position (Patient) projected on the slice normal
   double position[3] = {0.0, 0.0, 0.0};
   double orientation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -110,7 +112,9 @@ void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int
 // The records of a stack placed along their normal, in increasing distance: a record at the
 // place of an earlier one (in the order given) is dropped; among several, a record without a
 // usable position is left out with a note, and one whose orientation cannot place it refuses
-// them all (`error`, and no slices).
+// them all (`error`, and no slices). A file of several frames is left out with a note beside a
+// stack of slices; alone it gives no slices (it is the series' volume, read by its frames); beside
+// another such file or a lone slice it refuses them all, naming each volume.
 struct PlacedSlices {
   std::vector<SliceRecord> slices;
   int duplicates = 0;
@@ -125,6 +129,7 @@ class SlicePlacer {
  private:
   std::map<double, SliceRecord> m_byDistance;
   std::vector<SliceRecord> m_unplaced;
+  std::vector<SliceRecord> m_volumes;  // files of several frames
   std::optional<SliceRecord> m_unoriented;
   int m_duplicates = 0;
 };
@@ -167,6 +172,8 @@ class SimpleVolumeDataSetHelper {
   // The usable CT image files of the first file's series, in increasing position along the
   // normal; a file at the same position as an earlier one is dropped. `skipUnusable` false
   // stops at the first unusable file. The records of the kept files stay in SortedSlices().
+  // A file of several frames of the series is no slice (see PlacedSlices): true with no file
+  // sorted when it is the series' only volume.
   // The last sort of the process is reused while the same files, unchanged (size and time of
   // their last change), are sorted again: the start dialog's check and the load that follows it
   // sort the same series.

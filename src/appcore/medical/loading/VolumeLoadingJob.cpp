@@ -43,9 +43,9 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
     VoruzoSimpleVolumeDataSetHelper reader(series.front(), object, &m_control);
     const int32_t frames = reader.ReadFirstInstance(series.front());
     bool loaded = false;
-    if (reader.ReadsAsMultiFrame(frames, series.size()))
+    if (reader.ReadsAsMultiFrame(frames, series))
       loaded = reader.LoadMultiFrame(series.front());
-    else if (frames == 1)
+    else if (frames > 0)
       loaded = reader.LoadSeries(series);
     if (!loaded && !m_control.IsCancelled()) m_dicomError = reader.GetLastError();
     return loaded;
@@ -86,8 +86,8 @@ bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
   const std::vector<std::string> series = WithVolumeReferenceFirst(files);
   VoruzoSimpleVolumeDataSetHelper reader(series.front(), object);
   const int32_t frames = reader.ReadFirstInstance(series.front());
-  if (reader.ReadsAsMultiFrame(frames, series.size()))
+  if (reader.ReadsAsMultiFrame(frames, series))
     return reader.ReadMultiFrameInformationAndComplete(series.front());
-  if (frames == 1) return reader.ReadSeriesInformationAndComplete(series, readEveryFile);
+  if (frames > 0) return reader.ReadSeriesInformationAndComplete(series, readEveryFile);
   return false;
 }
