@@ -606,7 +606,7 @@ bool VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
 }
 
 wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFileName& file,
-                              bool& beside) {
+                              bool& beside, bool othersSaving) {
   beside = false;
   auto found = Stamps().find(object.m_key);
   if (!IsSetFile(file) || found == Stamps().end()) return file;
@@ -616,7 +616,9 @@ wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFi
   // change as well (one that opened the copy): it is checked as the analysis was.
   const wxFileName target =
       !stamp.movedFrom.empty() && stamp.movedFrom == path ? wxFileName(stamp.path) : file;
-  if (stamp.path != target.GetFullPath() || !ChangedElsewhere(stamp, target)) return target;
+  if (stamp.path != target.GetFullPath() ||
+      !(othersSaving ? target.FileExists() : ChangedElsewhere(stamp, target)))
+    return target;
   // Both works are kept: ours goes into a new analysis of the volume, theirs stays as it is.
   wxFileName created;
   wxString why;
@@ -628,8 +630,10 @@ wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFi
                           (why.empty() ? wxString() : " (" + why + ")"));
     return wxFileName();
   }
-  wxLogMessage("The analysis %s was changed by another program since it was read: this one's "
-               "parts go into %s", target.GetFullName(), created.GetFullName());
+  wxLogMessage("The analysis %s %s: this one's parts go into %s", target.GetFullName(),
+               othersSaving ? "is held by another program's save"
+                            : "was changed by another program since it was read",
+               created.GetFullName());
   AnalysisStamp moved;
   moved.path = created.GetFullPath();
   moved.movedFrom = path;

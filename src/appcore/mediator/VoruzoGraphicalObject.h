@@ -65,7 +65,7 @@ class ContextSaveFailures {
  private:
   friend class VoruzoGraphicalObject;
   friend wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object,
-                                       const wxFileName& file, bool& beside);
+                                       const wxFileName& file, bool& beside, bool othersSaving);
   void Add(const wxString& reason);
 
   ContextSaveFailures* m_outer;
@@ -76,10 +76,12 @@ class ContextSaveFailures {
 // Where a save of the analysis `file` by the contexts of the medical object goes, asked before
 // they write: the file itself; the analysis its last save went beside; or, when another program
 // (a second workstation) changed a part of it these contexts write back since they read or wrote
-// it, a new analysis made beside it, `beside` then true, so that neither work is lost. Unset,
-// with the reason told to the ContextSaveFailures scope, when that analysis cannot be made.
+// it, a new analysis made beside it, `beside` then true, so that neither work is lost. With
+// `othersSaving` (another program kept the analyses' lock past the wait, ContextIO::HoldAnalyses)
+// an analysis that exists is taken as changed: that program may be writing it. Unset, with the
+// reason told to the ContextSaveFailures scope, when that analysis cannot be made.
 wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFileName& file,
-                              bool& beside);
+                              bool& beside, bool othersSaving = false);
 
 class VoruzoGraphicalObject {
  public:

@@ -5,6 +5,7 @@
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoNotificationHandler.h"
+#include "appcore/medical/context/ContextIO.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParam3DAdjustment.h"
 #include "appcore/params/VoruzoParam3DOpacity.h"
@@ -28,6 +29,7 @@
 
 #include <wx/colour.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <array>
 #include <utility>
@@ -361,11 +363,18 @@ bool RequestContext(VoruzoNotificationHandler* sender, const wxFileName& context
   ContextSaveFailures failures;
   // The parts go into the given file unless another program saved it since it was read here:
   // written over, that program's work (a second workstation's) would be lost without a word.
+  // That check and the writes are one step for the programs saving there: checked apart, two
+  // saves at one moment each found the file unchanged, and the later one replaced the earlier.
+  const ZenaraDental::FileLock hold = ContextIO::HoldAnalyses(contextFile);
+  if (!hold.Held() && !contextFile.GetFullName().empty())
+    wxLogMessage("The analysis %s is saved without the lock of its folder: %s",
+                 contextFile.GetFullName(), wxString::FromUTF8(hold.Reason()));
   wxFileName target = contextFile;
   VoruzoMediator* mediator = VoruzoMediator::GetInstance();
   if (const VoruzoGraphicalObject* object = mediator->FindGraphicalObject(sender)) {
     bool beside = false;
-    target = AnalysisSaveTarget(object->GetMedicalObjectParam(), contextFile, beside);
+    target = AnalysisSaveTarget(object->GetMedicalObjectParam(), contextFile, beside,
+                                hold.GetState() == ZenaraDental::FileLock::State::kBusy);
     if (beside && savedBeside) *savedBeside = target;
   }
   VoruzoParamContext parameter;

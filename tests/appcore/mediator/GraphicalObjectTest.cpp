@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -487,18 +488,23 @@ TEST_F(GraphicalObjectContextTest, TwoWindowsSavingOneAnalysisKeepBothWorks) {
   EXPECT_TRUE(HoldsZoom(analysis, "4"));
 }
 
-// Three programs opened one analysis; a fourth saves it, and then the three save at the same
-// moment. Each one's work goes into a copy of its own: none is written over another's.
-TEST_F(GraphicalObjectContextTest, ThreeProgramsSavingBesideAtOnceEachKeepTheirOwnCopy) {
-  const std::string volume = m_folder + "/head.vol";
-  wxFileName analysis;
-  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
-                                       "Plan", "upper jaw"));
+// What one of the programs SaveAtOnce starts told of its save.
+struct SavedAtOnce {
+  int program = -1;
+  bool saved = false;
+  std::string copy;  // the analysis it went into beside, empty when into the analysis itself
+  std::string why;
+};
+
+// `programs` programs (forked processes) open the analysis of `volume`; once all have, `meanwhile`
+// runs; then all of them save at one moment, program i its layout of zoom 10 + i.
+void SaveAtOnce(const std::string& volume, const wxFileName& analysis, int programs,
+                const std::function<void()>& meanwhile, std::vector<SavedAtOnce>& told) {
+  told.clear();
   int ready[2], go[2], results[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(go), 0);
   ASSERT_EQ(::pipe(results), 0);
-  const int programs = 3;
   std::vector<pid_t> children;
   for (int i = 0; i < programs; ++i) {
     const pid_t child = ::fork();
@@ -516,12 +522,12 @@ TEST_F(GraphicalObjectContextTest, ThreeProgramsSavingBesideAtOnceEachKeepTheirO
       wxString why;
       const bool saved = sent && window.Save(analysis, std::to_string(10 + i), beside, why);
       const std::string line = std::to_string(i) + " " + (saved ? "saved " : "failed ") +
-                               beside.GetFullPath().utf8_string() + " " + why.utf8_string() +
-                               "\n";
+                               (beside.IsOk() ? beside.GetFullPath().utf8_string() : "-") + " " +
+                               why.utf8_string() + "\n";
       // One write of a line shorter than a pipe's atomic size: the lines do not mix.
-      const bool told = ::write(results[1], line.data(), line.size()) ==
-                        static_cast<ssize_t>(line.size());
-      ::_exit(told ? 0 : 1);
+      const bool sentLine = ::write(results[1], line.data(), line.size()) ==
+                            static_cast<ssize_t>(line.size());
+      ::_exit(sentLine ? 0 : 1);
     }
     children.push_back(child);
   }
@@ -530,13 +536,13 @@ TEST_F(GraphicalObjectContextTest, ThreeProgramsSavingBesideAtOnceEachKeepTheirO
   ::close(results[1]);
   for (int i = 0; i < programs; ++i) {
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "a program did not open the analysis";
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "a program did not open the analysis";
   }
-  SaveElsewhere(analysis, "1");
+  if (meanwhile) meanwhile();
   ::close(go[1]);
-  std::string told;
+  std::string lines;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, n);
   ::close(results[0]);
   ::close(ready[0]);
   for (const pid_t child : children) {
@@ -544,22 +550,89 @@ TEST_F(GraphicalObjectContextTest, ThreeProgramsSavingBesideAtOnceEachKeepTheirO
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  std::set<std::string> copies;
-  std::istringstream lines(told);
-  for (std::string line; std::getline(lines, line);) {
+  std::istringstream stream(lines);
+  for (std::string line; std::getline(stream, line);) {
     std::istringstream fields(line);
-    int i = -1;
-    std::string result, copy;
-    fields >> i >> result >> copy;
-    SCOPED_TRACE(line);
-    EXPECT_EQ(result, "saved");
-    EXPECT_NE(copy, analysis.GetFullPath().utf8_string());
-    EXPECT_TRUE(HoldsZoom(wxFileName(wxString::FromUTF8(copy)), std::to_string(10 + i)))
-        << "another program's save went over this one's";
-    copies.insert(copy);
+    SavedAtOnce one;
+    std::string result;
+    fields >> one.program >> result >> one.copy;
+    std::getline(fields, one.why);
+    one.saved = result == "saved";
+    if (one.copy == "-") one.copy.clear();
+    told.push_back(one);
   }
-  EXPECT_EQ(copies.size(), static_cast<size_t>(programs)) << told;
+  EXPECT_EQ(told.size(), static_cast<size_t>(programs)) << lines;
+}
+
+// Three programs opened one analysis; a fourth saves it, and then the three save at the same
+// moment. Each one's work goes into a copy of its own: none is written over another's.
+TEST_F(GraphicalObjectContextTest, ThreeProgramsSavingBesideAtOnceEachKeepTheirOwnCopy) {
+  const std::string volume = m_folder + "/head.vol";
+  wxFileName analysis;
+  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                       "Plan", "upper jaw"));
+  const int programs = 3;
+  std::vector<SavedAtOnce> told;
+  SaveAtOnce(volume, analysis, programs, [&] { SaveElsewhere(analysis, "1"); }, told);
+  std::set<std::string> copies;
+  for (const SavedAtOnce& one : told) {
+    SCOPED_TRACE(one.program);
+    EXPECT_TRUE(one.saved) << one.why;
+    ASSERT_FALSE(one.copy.empty()) << "written over the fourth program's work";
+    EXPECT_TRUE(HoldsZoom(wxFileName(wxString::FromUTF8(one.copy)), std::to_string(10 + one.program)))
+        << "another program's save went over this one's";
+    copies.insert(one.copy);
+  }
+  EXPECT_EQ(copies.size(), static_cast<size_t>(programs));
   EXPECT_TRUE(HoldsZoom(analysis, "1")) << "the fourth program's work is lost";
+}
+
+// Two programs opened one analysis and save it at one moment, again and again: the one whose
+// save comes second sees the other's work in the analysis and goes beside it, as it would a
+// moment later; a check and a write taken apart let both find the file unchanged, and the later
+// write replaced the earlier. And a save while another program keeps the analyses' lock past
+// the wait goes beside, whatever the file holds: that program may be writing it.
+TEST_F(GraphicalObjectContextTest, TwoProgramsSavingOneAnalysisAtOnceKeepBothWorks) {
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string folder = zdtest::MakeTempDir();
+    const std::string volume = folder + "/head.vol";
+    wxFileName analysis;
+    ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                         "Plan", "upper jaw"));
+    std::vector<SavedAtOnce> told;
+    SaveAtOnce(volume, analysis, 2, nullptr, told);
+    ASSERT_EQ(told.size(), 2u);
+    int intoTheAnalysis = 0;
+    for (const SavedAtOnce& one : told) {
+      EXPECT_TRUE(one.saved) << one.why;
+      const std::string zoom = std::to_string(10 + one.program);
+      if (one.copy.empty()) {
+        ++intoTheAnalysis;
+        EXPECT_TRUE(HoldsZoom(analysis, zoom)) << "program " << one.program << "'s work is lost";
+      } else {
+        EXPECT_TRUE(HoldsZoom(wxFileName(wxString::FromUTF8(one.copy)), zoom));
+      }
+    }
+    EXPECT_EQ(intoTheAnalysis, 1) << (intoTheAnalysis == 2 ? "one work written over the other"
+                                                           : "both went beside");
+  }
+
+  wxFileName analysis;
+  const std::string volume = m_folder + "/head.vol";
+  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                       "Plan", "upper jaw"));
+  AnalysisWindow window(volume, volume, analysis);
+  bool beside = false;
+  EXPECT_EQ(AnalysisSaveTarget(window.page.GetMedicalObjectParam(), analysis, beside, false)
+                .GetFullPath(),
+            analysis.GetFullPath());
+  EXPECT_FALSE(beside);
+  const wxFileName copy =
+      AnalysisSaveTarget(window.page.GetMedicalObjectParam(), analysis, beside, true);
+  EXPECT_TRUE(beside);
+  EXPECT_TRUE(copy.FileExists());
+  EXPECT_NE(copy.GetFullPath(), analysis.GetFullPath());
 }
 
 TEST_F(GraphicalObjectContextTest, UnsetFileWritesNothingAndStillNotifies) {

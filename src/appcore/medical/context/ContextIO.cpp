@@ -155,6 +155,16 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
   return loaded && saved;
 }
 
+ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile) {
+  // Long enough for another program's save of a large analysis on a slow share; the window waits
+  // meanwhile, so not for one that stopped while holding it.
+  const std::chrono::milliseconds longest(10000);
+  if (contextFile.GetPath().empty()) return ZenaraDental::FileLock(std::string(), longest);
+  return ZenaraDental::FileLock(
+      wxFileName(contextFile.GetPath(), ".morvantis-analyses.lock").GetFullPath().utf8_string(),
+      longest);
+}
+
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why) {
   created.Clear();

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/FileLock.h"
+
 namespace ContextIO {
 
 // False when the file cannot be read or written (a name or comment longer than the file may
@@ -21,6 +23,12 @@ namespace ContextIO {
 wxString AnalysisTextsRefusal(const wxString& name, const wxString& comment);
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
                    const wxString& name, const wxString& comment, wxString* why = nullptr);
+// The lock of the analyses in the folder of `contextFile`, which a save holds from its check for
+// a change made elsewhere through its writes (and the copy it may make beside), so that the check
+// and the writes are one step for the programs saving there, on this machine or on others
+// sharing the folder: a hidden file in the folder, ".morvantis-analyses.lock", which stays when
+// the analyses are replaced. Another program's hold is waited for up to 10 s.
+ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile);
 // A new analysis in the folder of `contextFile`, numbered after the analyses of its base name
 // there (BASE_<next index>, or the first number after it that no file holds: the name is taken
 // by making the file exclusively, so that saves beside the same analysis at the same moment each

@@ -1,0 +1,40 @@
+// An exclusive advisory lock that programs sharing files hold while they read and then write
+// them, taken on a file of its own that stays in place while the files it guards are replaced
+// (a lock on a file that a save renames over would be lost with the old file).
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace ZenaraDental {
+
+class FileLock {
+ public:
+  enum class State {
+    kHeld,
+    // Another holder (another program, or another hold in this one) kept it past the wait.
+    kBusy,
+    // No lock to be had here: the lock file cannot be made or opened, or the file system takes
+    // no locks (a network share without a lock service). Reason() says why.
+    kUnavailable,
+  };
+
+  // Takes the lock of the file at `path` (made empty, 0666 less the umask, when missing; a
+  // symbolic link there is not followed), waiting up to `wait` while another holds it. Released
+  // when the lock ends.
+  FileLock(const std::string& path, std::chrono::milliseconds wait);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  State GetState() const { return m_state; }
+  bool Held() const { return m_state == State::kHeld; }
+  const std::string& Reason() const { return m_reason; }
+
+ private:
+  State m_state = State::kUnavailable;
+  std::string m_reason;
+  int m_descriptor = -1;
+};
+
+}  // namespace ZenaraDental
