@@ -9,6 +9,7 @@
 #include <wx/xml/xml.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MedicalTestSupport.h"
 #include "ScopedEnv.h"
@@ -326,11 +329,13 @@ TEST_F(ContextFiles, AnAnalysisIsWrittenOnlyWhenSomethingInItChanged) {
   EXPECT_NE(zdtest::ReadFileBytes(path).find("seen"), std::string::npos);
 }
 
-// A copy beside an analysis takes a name nothing holds and is made whole or not at all: what
-// stands at the next number (a folder; an analysis past the numbers the listing counts) is never
-// taken over, and a copy that cannot be written (its name, the original's with " (copy)", too
-// long to keep; a file name too long to write) leaves nothing behind.
-TEST_F(ContextFiles, ACopyBesideNeverTakesOverAFileAndOneThatFailsLeavesNothing) {
+// A copy beside an analysis takes the lowest number nothing holds and is made whole or not at
+// all: what stands at a number (a folder; an analysis, also a stray one at a high number) is never
+// taken over nor keeps the numbers below it from being taken; an empty file a killed save beside
+// left at a number is no analysis (not listed) and is taken, one held by a save under way is not;
+// and a copy that cannot be written (its name, the original's with " (copy)", too long to keep;
+// a file name too long to write) leaves nothing behind.
+TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneThatFailsLeavesNothing) {
   const auto listing = [](const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -342,22 +347,27 @@ TEST_F(ContextFiles, ACopyBesideNeverTakesOverAFileAndOneThatFailsLeavesNothing)
       "DateTime=\"\" CreationDateTime=\"2020-01-01 00:00:00 +0000\" Uid=\"1.2.3\"><Header>"
       "<Name>Mine</Name><Comment/><Reference/></Header></VoruzoContext>\n";
   const std::string nearlyTooLong(ZenaraDental::kMaxWxXmlTextBytes - 3, 'n');
+  enum Stands { kFolder, kAnalysis, kEmpty, kEmptyHeld };
   const struct {
     const char* what;
     std::string volume;  // the volume's file name, which gives the analyses' base
     std::string name;    // the original analysis's name
-    int highest;         // an analysis of this number, or 0
-    const char* taken;   // what stands at the next number: "name/" a folder, "name" an analysis
+    std::vector<std::pair<const char*, Stands>> there;  // what stands beside it
     const char* made;    // the copy, or null when none can be made
   } rows[] = {
-      {"a folder at the next number", "scan.vol", "Plan", 0, "scan_01.xml/", "scan_02.xml"},
-      {"an analysis past the numbered ones", "scan.vol", "Plan", 999999, "scan_1000000.xml",
-       nullptr},
-      {"the copy's name too long", "scan.vol", nearlyTooLong, 0, nullptr, nullptr},
+      {"a folder at the lowest number", "scan.vol", "Plan", {{"scan_01.xml", kFolder}},
+       "scan_02.xml"},
+      {"a stray analysis at a high number", "scan.vol", "Plan",
+       {{"scan_01.xml", kAnalysis}, {"scan_999999.xml", kAnalysis}}, "scan_02.xml"},
+      {"an empty copy a killed save left", "scan.vol", "Plan",
+       {{"scan_01.xml", kAnalysis}, {"scan_02.xml", kEmpty}, {"scan_04.xml", kAnalysis}},
+       "scan_02.xml"},
+      {"an empty copy a save under way holds", "scan.vol", "Plan",
+       {{"scan_01.xml", kEmptyHeld}}, "scan_02.xml"},
+      {"the copy's name too long", "scan.vol", nearlyTooLong, {}, nullptr},
       // The copy's name fits in the folder, but not the name of the file it is written
       // through (ReplaceFileContent), which the original's still does.
-      {"the copy's file name too long", std::string(228, 'v') + ".vol", "Plan", 0, nullptr,
-       nullptr},
+      {"the copy's file name too long", std::string(228, 'v') + ".vol", "Plan", {}, nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -366,24 +376,40 @@ TEST_F(ContextFiles, ACopyBesideNeverTakesOverAFileAndOneThatFailsLeavesNothing)
     Touch(volume);
     const wxFileName original = MakeContextFileName(volume);
     ASSERT_TRUE(ContextIO::UpdateContext(original, row.name, "upper jaw", volume));
-    if (row.highest > 0) {
-      wxFileName highest;
-      ASSERT_TRUE(ContextIO::CreateContext(highest, volume, row.highest, "Last", ""));
+    std::vector<int> holds;
+    std::set<std::string> analyses = {original.GetFullName().utf8_string()};
+    for (const auto& [name, stands] : row.there) {
+      const std::string path = folder + "/" + name;
+      if (stands == kFolder) std::filesystem::create_directory(path);
+      if (stands == kAnalysis) {
+        zdtest::WriteFileBytes(path, mine);
+        analyses.insert(name);
+      }
+      if (stands == kEmpty || stands == kEmptyHeld) zdtest::WriteFileBytes(path, "");
+      if (stands == kEmptyHeld) {
+        holds.push_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(holds.back(), LOCK_EX | LOCK_NB), 0);
+      }
     }
-    std::string taken = row.taken ? folder + "/" + row.taken : std::string();
-    if (!taken.empty() && taken.back() == '/')
-      std::filesystem::create_directory(taken);
-    else if (!taken.empty())
-      zdtest::WriteFileBytes(taken, mine);
+    std::vector<wxFileName> contexts;
+    int highest = -1;
+    ContextIO::ListContexts(contexts, volume, highest);
+    std::set<std::string> listed;
+    for (const wxFileName& file : contexts) listed.insert(file.GetFullName().utf8_string());
+    EXPECT_EQ(listed, analyses) << "an empty file listed as an analysis, or an analysis left out";
     std::set<std::string> expected = listing(folder);
     if (row.made) expected.insert(row.made);
     wxFileName created;
     wxString why;
     EXPECT_EQ(ContextIO::CreateContextBeside(created, original, volume, &why), row.made != nullptr)
         << why;
+    for (const int hold : holds) ::close(hold);
     EXPECT_EQ(listing(folder), expected) << "a copy other than the one expected";
-    if (!taken.empty() && taken.back() != '/') {
-      EXPECT_EQ(zdtest::ReadFileBytes(taken), mine) << "the analysis there was taken over";
+    for (const auto& [name, stands] : row.there) {
+      if (stands == kAnalysis)
+        EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), mine) << name << " was taken over";
+      if (stands == kEmptyHeld)
+        EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), "") << name << " was taken over";
     }
     if (!row.made) {
       EXPECT_FALSE(why.empty());

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,78 @@ int IndexOfName(const wxString& base, const wxString& name) {
 }
 
 std::string Narrow(const wxString& text) { return text.utf8_string(); }
+
+// The name of a copy beside an analysis, held from its reservation until the copy is written over
+// it: the empty file made at the name, locked. An empty file no save holds was left by one killed
+// between the two (the listing does not take it for an analysis) and is taken over; one that is
+// held is another program's copy under way.
+class Reservation {
+ public:
+  Reservation() = default;
+  ~Reservation() { Release(); }
+  Reservation(const Reservation&) = delete;
+  Reservation& operator=(const Reservation&) = delete;
+
+  // Whether the name is now this reservation's; false with `failure` empty when it is another's
+  // (go on to the next name), with the reason when no name of the folder can be had.
+  bool Take(const wxFileName& name, wxString& failure) {
+    Release();
+    m_path = name.GetFullPath().utf8_string();
+    int descriptor =
+        ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const bool made = descriptor >= 0;
+    if (!made && errno != EEXIST) {
+      failure = wxString::FromUTF8(std::strerror(errno));
+      return false;
+    }
+    if (!made) {
+      // Only a file this user may write is taken over: the copy replaces it.
+      descriptor = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (descriptor < 0) return false;
+    }
+    int locked = -1;
+    do locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    // Where the file system takes no lock, a file made here is still this save's own, and one
+    // found cannot be told from another's under way.
+    if (locked != 0 && (!made || errno == EWOULDBLOCK)) {
+      ::close(descriptor);
+      return false;
+    }
+    // Made or found, it is ours only while the name still leads to it, empty: another save may
+    // have taken it over and written its copy between the making and the lock.
+    struct stat held {}, named {};
+    if (::fstat(descriptor, &held) != 0 || ::lstat(m_path.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev || !S_ISREG(named.st_mode) ||
+        named.st_size != 0) {
+      ::close(descriptor);
+      return false;
+    }
+    if (!made)
+      wxLogMessage("The empty %s, left by a save beside that did not end, is taken for the copy",
+                   name.GetFullName());
+    m_descriptor = descriptor;
+    m_made = held;
+    return true;
+  }
+  // Removes the empty file reserved, when the copy could not be written over it.
+  void Remove() {
+    struct stat now {};
+    if (m_descriptor >= 0 && ::lstat(m_path.c_str(), &now) == 0 && now.st_ino == m_made.st_ino &&
+        now.st_dev == m_made.st_dev && now.st_size == 0)
+      ::unlink(m_path.c_str());
+    Release();
+  }
+
+ private:
+  void Release() {
+    if (m_descriptor >= 0) ::close(m_descriptor);
+    m_descriptor = -1;
+  }
+  std::string m_path;
+  int m_descriptor = -1;
+  struct stat m_made {};
+};
 
 }  // namespace
 
@@ -178,44 +251,30 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
     if (why) *why = refusal;
     return false;
   }
-  // BASE_<digits> and BASE share the base; the next index is past every analysis of it there.
+  // BASE_<digits> and BASE share the base.
   wxString base = contextFile.GetName();
   const int separator = base.Find('_', true);
   if (separator != wxNOT_FOUND && IndexOfName(base.Left(separator), base) > 0)
     base = base.Left(separator);
-  int highest = 0;
-  wxDir folder;
-  {
-    wxLogNull quiet;
-    if (folder.Open(contextFile.GetPath())) {
-      wxString listed;
-      for (bool found = folder.GetFirst(&listed, base + "*", wxDIR_FILES); found;
-           found = folder.GetNext(&listed))
-        highest = std::max(highest, IndexOfName(base, wxFileName(listed).GetName()));
-    }
-  }
-  // The name is taken by making the file, exclusively: windows of other programs saving beside
-  // the same analysis at the same moment find it taken and go on to the next number, and a file
-  // already there (one the listing does not number) is never taken over.
+  // The lowest free number: a stray file at a high one leaves the numbers below it free. The
+  // name is taken by making the file, exclusively: windows of other programs saving beside the
+  // same analysis at the same moment find it taken and go on to the next number, and a file
+  // already there (an analysis, or one the listing does not number) is never taken over.
   wxFileName reserved;
-  struct stat made {};
-  for (int index = highest + 1;; ++index) {
+  Reservation reservation;
+  for (int index = 1;; ++index) {
     if (index >= kContextIndexBound) {
       if (why) *why = _("every number of an analysis of this volume is taken");
       return false;
     }
     reserved = wxFileName(contextFile.GetPath(), wxString::Format("%s_%02d", base, index),
                           contextFile.GetExt());
-    const int descriptor = ::open(reserved.GetFullPath().utf8_string().c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0) {
-      ::fstat(descriptor, &made);
-      ::close(descriptor);
-      break;
+    wxString failure;
+    if (reservation.Take(reserved, failure)) break;
+    if (!failure.empty()) {
+      if (why) *why = failure;
+      return false;
     }
-    if (errno == EEXIST) continue;
-    if (why) *why = wxString::FromUTF8(std::strerror(errno));
-    return false;
   }
   // Filled in memory and written over the empty file at once: nothing but the whole copy is
   // left under the name.
@@ -225,12 +284,7 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
   if (!comment.empty()) context.SetComment(comment);
   wxString failure;
   if (!context.Save(&failure)) {
-    // Still the empty file made above (nobody else takes a name made exclusively): removed.
-    struct stat now {};
-    const std::string path = reserved.GetFullPath().utf8_string();
-    if (::lstat(path.c_str(), &now) == 0 && now.st_ino == made.st_ino &&
-        now.st_dev == made.st_dev && now.st_size == 0)
-      ::unlink(path.c_str());
+    reservation.Remove();
     if (why) *why = failure;
     return false;
   }
@@ -284,8 +338,8 @@ int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& con
 
 namespace {
 // The names of the analyses of base name `base` in `folder`: BASE.xml and BASE_<digits>.xml, not
-// another series whose reference begins with the same characters. False where the folder cannot
-// be opened.
+// another series whose reference begins with the same characters, nor an empty file (a copy's
+// reserved name, CreateContextBeside). False where the folder cannot be opened.
 bool AnalysisFilesIn(const wxString& folder, const wxString& base, std::vector<wxString>& names) {
   names.clear();
   wxDir dir;
@@ -297,7 +351,11 @@ bool AnalysisFilesIn(const wxString& folder, const wxString& base, std::vector<w
   for (bool found = dir.GetFirst(&name, base + "*.xml", wxDIR_FILES); found;
        found = dir.GetNext(&name)) {
     const wxFileName file(folder, name);
-    if (IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml") names.push_back(name);
+    struct stat info {};
+    if (IndexOfName(base, file.GetName()) >= 0 && file.GetExt() == "xml" &&
+        !(::stat(file.GetFullPath().utf8_string().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          info.st_size == 0))
+      names.push_back(name);
   }
   return true;
 }

@@ -29,12 +29,14 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
 // sharing the folder: a hidden file in the folder, ".morvantis-analyses.lock", which stays when
 // the analyses are replaced. Another program's hold is waited for up to 10 s.
 ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile);
-// A new analysis in the folder of `contextFile`, numbered after the analyses of its base name
-// there (BASE_<next index>, or the first number after it that no file holds: the name is taken
-// by making the file exclusively, so that saves beside the same analysis at the same moment each
-// get their own), with `contextFile`'s comment and its name followed by " (copy)", for the
-// volume `volumeFile`. False, nothing made and the reason in `why` when given, when it cannot
-// be made.
+// A new analysis in the folder of `contextFile`, named after its base name with the lowest
+// number no other file of that base holds (BASE_<index>: the name is taken by making the file
+// exclusively, so that saves beside the same analysis at the same moment each get their own),
+// with `contextFile`'s comment and its name followed by " (copy)", for the volume `volumeFile`.
+// The name is held (the empty file locked) until the copy is written over it: an empty file there
+// that no save holds was left by one killed in between, and is taken over; one that is held is
+// another program's copy under way, and is passed over. False, nothing made and the reason in
+// `why` when given, when it cannot be made.
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why = nullptr);
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
@@ -43,7 +45,9 @@ bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wx
 bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
                      wxDateTime& created, const wxFileName& volumeFile, wxString* why = nullptr);
 bool DeleteContext(const wxFileName& contextFile);
-// BASE.xml and BASE_<digits>.xml of the volume, and the highest index (-1 without any).
+// BASE.xml and BASE_<digits>.xml of the volume, and the highest index (-1 without any). An empty
+// file holds no analysis (the reservation of a copy beside not yet, or never, written) and is
+// not listed.
 void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFile,
                   int& highestIndex);
 // The index of BASE_<digits>.xml; 0 for the base context and any other name.
