@@ -168,8 +168,37 @@ void ExpectOwnDisplay() {
 }
 }  // namespace
 
+namespace {
+// A window just shown reports a place on the screen before the server has mapped its top-level
+// window there and the toolkit has laid its children out: on a loaded machine a click sent at
+// once met whatever lay under that place (the start dialog's OK went nowhere and the test waited
+// minutes for a load that never started). Waits until the top-level window is viewable on the
+// server and the window's place has held over a few reads.
+void WaitUntilPlaced(wxWindow* window) {
+  wxWindow* top = wxGetTopLevelParent(window);
+  const unsigned long id = XWindowOf(top);
+  if (!id) return;
+  wxRect last;
+  int steady = 0;
+  const bool placed = WaitUntil(
+      [&] {
+        SyncProgramDisplay();
+        int rect[4];
+        const wxRect now = window->GetScreenRect();
+        steady = XWindowRect(id, rect) && now == last && !now.IsEmpty() ? steady + 1 : 0;
+        last = now;
+        if (steady < 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return steady >= 3;
+      },
+      20);
+  if (!placed)
+    ADD_FAILURE() << "window \"" << window->GetName() << "\" was not placed on the screen in 20 s";
+}
+}  // namespace
+
 void Click(wxWindow* window) {
   ExpectOwnDisplay();
+  WaitUntilPlaced(window);
   wxUIActionSimulator sim;
   const wxPoint centre = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
   sim.MouseMove(centre);

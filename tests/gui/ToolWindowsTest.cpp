@@ -443,6 +443,11 @@ Voruzo::PatientDialog* ToolsOpenToReformatStep(std::unique_ptr<Voruzo::PatientDi
   if (!guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10)) return nullptr;
   dialog->SelectPath(wxString::FromUTF8(demo));
   guitest::Click(dialog->FindWindow(wxID_OK));
+  // The press starts the load at once: a dialog still at the file choice was never pressed.
+  if (!guitest::WaitUntil([dialog] { return dialog->GetState() != Voruzo::PatientDialog::FileChoice; }, 20)) {
+    ADD_FAILURE() << "OK left the dialog at the file choice";
+    return nullptr;
+  }
   if (!guitest::WaitUntil([dialog] { return dialog->GetState() == Voruzo::PatientDialog::Reformat; }, 180)) {
     ADD_FAILURE() << "state " << dialog->GetState();
     return nullptr;
