@@ -323,6 +323,9 @@ sorted_series("sorted_ctframes", range(3, 12), ct_frames=(0, 3))
 sorted_series("sorted_capture", range(12), capture=0)
 sorted_series("sorted_halves", [], several=[(0, 6), (6, 6)])
 sorted_series("sorted_lone", [8], several=[(0, 8)])
+sorted_series("sorted_alone", [], several=[(0, 8)])
+with open(os.path.join(out, "sorted_alone/S08.dcm"), "wb") as f:
+    f.write(b"cut short")
 
 # Frames placed, scaled or counted by what only seems to do it.
 def shared_position(groups):
@@ -804,6 +807,10 @@ TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
        "The folder holds 2 volumes of the series (the 6 frames of M00.dcm, the 6 frames of "
        "M06.dcm); put each in a folder of its own to open it.",
        ""},
+      // Alone of its series, it is the volume; the file beside it that is none is said.
+      {"sorted_alone", "M00.dcm", 0, 8, "",
+       "1 file(s) of the series' folder could not be read (empty, cut short or damaged) and were "
+       "left out: S08.dcm.\n"},
       {"sorted_lone", "M00.dcm", 0, 0,
        "The folder holds 2 volumes of the series (the 8 frames of M00.dcm, the slice S08.dcm); "
        "put each in a folder of its own to open it.",

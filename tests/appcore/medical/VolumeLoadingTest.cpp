@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "MedicalTestSupport.h"
@@ -158,7 +159,12 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
        true, 10, "sheared (gantry tilt of 18.5 degrees)"},
       {"duplicated slice",
        [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 1e-4 : 0)); return true; },
-       true, 9, "duplicated", "", 40.0},
+       true, 9, "1 duplicated slice(s) at the same position were left out: slice9.dcm.\n", "",
+       40.0},
+      // 0.01 mm from its neighbour, a fifth of a percent of the gap.
+      {"nearly duplicated slice",
+       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 0.01 : 0)); return true; },
+       true, 9, "1 duplicated slice(s) were left out: slice9.dcm.\n", "", 40.0},
       // Six slices 2.5 mm apart, then four 5 mm apart: thicker slices, nothing missing.
       {"thickness changes",
        [](int i, DcmDataset& s) { SetZ(s, i < 6 ? 100 + 2.5 * i : 112.5 + 5.0 * (i - 5)); return true; },
@@ -283,7 +289,10 @@ TEST(VolumeLoading, ALongSeriesIsSortedInTheListsOrderWithEachFilesProgress) {
   };
   EXPECT_TRUE(kept(files[5]));
   EXPECT_FALSE(kept(files[40]));
-  EXPECT_NE(target.information.geometryNotes.find("1 duplicated slice(s)"), std::string::npos)
+  EXPECT_NE(target.information.geometryNotes.find(
+                "1 duplicated slice(s) at the same position were left out: " +
+                std::filesystem::path(files[40]).filename().string() + ".\n"),
+            std::string::npos)
       << target.information.geometryNotes;
 }
 

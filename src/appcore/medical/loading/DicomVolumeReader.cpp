@@ -723,7 +723,7 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
     m_lastError = placed.error;
     return false;
   }
-  m_droppedDuplicates = placed.duplicates;
+  m_duplicatesNote = placed.duplicatesNote;
   m_sortNotes = placed.notes;
   plan->slices = std::move(placed.slices);
   plan->stack = PlanSliceStack(plan->slices);

@@ -278,7 +278,7 @@ struct SortMemo {
   std::vector<Stamp> stamps;
   bool skipUnusable = false;
   std::vector<SliceRecord> slices;
-  int droppedDuplicates = 0;
+  std::string duplicatesNote;
   std::string sortNotes;
   std::string lastError;
 
@@ -710,7 +710,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   sorted.clear();
   m_sortedSlices.clear();
   m_lastError.clear();
-  m_droppedDuplicates = 0;
+  m_duplicatesNote.clear();
   m_sortNotes.clear();
   if (files.empty()) return false;
   std::vector<SortMemo::Stamp> stamps;
@@ -721,7 +721,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     if (memo.valid && memo.skipUnusable == skipUnusable && memo.files == files &&
         memo.stamps == stamps) {
       m_sortedSlices = memo.slices;
-      m_droppedDuplicates = memo.droppedDuplicates;
+      m_duplicatesNote = memo.duplicatesNote;
       m_sortNotes = memo.sortNotes;
       m_lastError = memo.lastError;
       for (const SliceRecord& slice : m_sortedSlices) sorted.push_back(slice.path);
@@ -788,7 +788,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   }
   PlacedSlices placed = placer.Finish();
   m_lastError = placed.error;
-  m_droppedDuplicates = placed.duplicates;
+  m_duplicatesNote = placed.duplicatesNote;
   m_sortNotes = placed.notes;
   for (const auto& [reason, names] : leftOut)
     m_sortNotes += std::to_string(names.size()) + " file(s) of the series' folder " + reason +
@@ -805,7 +805,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     memo.stamps = std::move(stamps);
     memo.skipUnusable = skipUnusable;
     memo.slices = m_sortedSlices;
-    memo.droppedDuplicates = m_droppedDuplicates;
+    memo.duplicatesNote = m_duplicatesNote;
     memo.sortNotes = m_sortNotes;
     memo.lastError = m_lastError;
   }
@@ -822,13 +822,15 @@ void SlicePlacer::Add(SliceRecord record) {
     m_unplaced.push_back(std::move(record));
   } else {
     const double distance = record.distance;
-    if (!m_byDistance.emplace(distance, std::move(record)).second) ++m_duplicates;
+    // Left as it is when one lies there already, to be named.
+    if (!m_byDistance.try_emplace(distance, std::move(record)).second)
+      m_duplicates.push_back(std::move(record));
   }
 }
 
 PlacedSlices SlicePlacer::Finish() {
   PlacedSlices placed;
-  placed.duplicates = m_duplicates;
+  placed.duplicatesNote = DuplicatesNote(m_duplicates, " at the same position");
   // Which of the series' files make its volume is never decided by the order they are listed
   // in: the stack of its slices, when there is one, beside which a file of several frames is
   // left out (said); else its one file of several frames, read by its frames. Beside another such
@@ -886,11 +888,18 @@ std::string SliceLabel(const SliceRecord& slice, bool capital) {
 }
 
 std::string SimpleVolumeDataSetHelper::SortNotes() const {
-  std::string notes = m_sortNotes;
-  if (m_droppedDuplicates > 0)
-    notes += std::to_string(m_droppedDuplicates) +
-             " duplicated slice(s) at the same position were left out.\n";
-  return notes;
+  return m_sortNotes + m_duplicatesNote;
+}
+
+std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::string& where) {
+  if (dropped.empty()) return std::string();
+  std::vector<std::string> files;
+  for (const SliceRecord& slice : dropped)
+    if (slice.frame < 0) files.push_back(FileNameOf(slice.path));
+  std::string note =
+      std::to_string(dropped.size()) + " duplicated slice(s)" + where + " were left out";
+  if (!files.empty()) note += ": " + NamedInNote(files);
+  return note + ".\n";
 }
 
 std::string OrientationFault(double orientation[6]) {

@@ -117,7 +117,7 @@ void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int
 // another such file or a lone slice it refuses them all, naming each volume.
 struct PlacedSlices {
   std::vector<SliceRecord> slices;
-  int duplicates = 0;
+  std::string duplicatesNote;  // the records dropped at an earlier one's place (DuplicatesNote)
   std::string notes;  // the records left out and why, one per line
   std::string error;
 };
@@ -131,8 +131,13 @@ class SlicePlacer {
   std::vector<SliceRecord> m_unplaced;
   std::vector<SliceRecord> m_volumes;  // files of several frames
   std::optional<SliceRecord> m_unoriented;
-  int m_duplicates = 0;
+  std::vector<SliceRecord> m_duplicates;
 };
+
+// The note of `dropped`, slices left out for lying at the place of another (`where` says how):
+// how many, and the files they are (the first few, with how many more; frames of one file are
+// counted only). Empty for none.
+std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::string& where);
 
 // Voxel sizes, in mm, that a CT or cone-beam volume can have: the in-plane pixel sizes and the
 // gap between slices must lie within them.
@@ -266,7 +271,7 @@ class SimpleVolumeDataSetHelper {
   NumberDataType<double> m_doseAreaProduct;
   bool (*m_progress)(double) = nullptr;
   std::vector<SliceRecord> m_sortedSlices;
-  int m_droppedDuplicates = 0;  // files of the last sort at the place of an earlier one
+  std::string m_duplicatesNote;  // the files of the last sort at the place of an earlier one
   std::string m_sortNotes;      // the files the last sort left out and why, one per line
   std::string m_lastError;  // the reason the last sort or read refused, for the user
 

@@ -146,17 +146,16 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
     std::vector<double> ordered = gaps;
     std::sort(ordered.begin(), ordered.end());
     const double median = ordered[(ordered.size() - 1) / 2];
-    size_t dropped = 0;
+    std::vector<SliceRecord> dropped;
     for (size_t i = 1; i < slices.size();) {
       if (slices[i].distance - slices[i - 1].distance < kGapTolerance * median) {
+        dropped.push_back(std::move(slices[i]));
         slices.erase(slices.begin() + static_cast<std::ptrdiff_t>(i));
-        ++dropped;
       } else {
         ++i;
       }
     }
-    if (dropped > 0)
-      plan.notes += std::to_string(dropped) + " duplicated slice(s) were left out.\n";
+    plan.notes += DuplicatesNote(dropped, "");
   }
 
   const size_t n = slices.size();
