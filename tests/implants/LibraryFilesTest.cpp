@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -210,6 +211,92 @@ TEST_F(LibraryFilesTest, ImportsAreBoundedInEntriesSizesAndTotal) {
   // The defaults: a catalogue of 16 MB at most, 1000 entries an archive.
   EXPECT_EQ(CatalogueLimits().catalogueBytes, 16u << 20);
   EXPECT_EQ(CatalogueLimits().archiveEntries, 1000u);
+}
+
+// Each kind of library file is read up to the bound of its kind and refused past it, unread:
+// the size is the opened file's, so a sparse file of gigabytes costs neither time nor memory.
+// The files are made sparse (a few bytes, then a hole up to the size, then a line end).
+TEST_F(LibraryFilesTest, EachKindOfLibraryFileIsReadWithinItsBound) {
+  const auto make = [](const std::string& path, uint64_t size) {
+    WriteFileBytes(path, "server=s\n");
+    fs::resize_file(path, size - 1);
+    std::ofstream(path, std::ios::app) << '\n';
+    ASSERT_EQ(fs::file_size(path), size);
+  };
+  std::string text;
+  // What each reader read (bytes, or lines), or -1 when it refused the file.
+  const struct {
+    const char* kind;
+    std::string path;
+    uint64_t bound;
+    uint64_t past;  // the least size past the bound the kind can have
+    int64_t readAtBound;
+    std::function<int64_t(const std::string&)> read;
+  } cases[] = {
+      {"model file", m_folder + "/model.obj", kMaxEntryBytes, kMaxEntryBytes + 1,
+       // Its two line ends left out.
+       static_cast<int64_t>(kMaxEntryBytes) - 2,
+       [&](const std::string& path) -> int64_t {
+         std::string other;
+         if (!ReadPlainFile(path, text)) return -1;
+         if (!ReadLibraryFile(path, "pw", other) || other != text) return -2;
+         return static_cast<int64_t>(text.size());
+       }},
+      {"installation catalogue", m_folder + "/Acme.xml", kMaxScrambledBytes,
+       kMaxScrambledBytes + 2, static_cast<int64_t>(kMaxScrambledBytes / 2),
+       [&](const std::string& path) -> int64_t {
+         const std::string unscrambled = ReadScrambledFile(path);
+         return unscrambled.empty() ? -1 : static_cast<int64_t>(unscrambled.size());
+       }},
+      {"update settings", m_folder + "/.config", kMaxSettingsBytes, kMaxSettingsBytes + 1, 1,
+       [&](const std::string&) -> int64_t {
+         ConfigMap config;
+         if (!ReadUpdateConfiguration(m_folder, config)) return -1;
+         return config["server"] == "s" ? 1 : -2;
+       }},
+      {"list of interrupted work", m_folder + "/deleteLibrary.tmp", kMaxSettingsBytes,
+       kMaxSettingsBytes + 1, 2,
+       [&](const std::string& path) -> int64_t {
+         std::vector<std::string> names;
+         if (!ReadPendingRemovals(path, names)) return -1;
+         return names[0] == "server=s" ? static_cast<int64_t>(names.size()) : -2;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    make(c.path, c.bound);
+    EXPECT_EQ(c.read(c.path), c.readAtBound) << "at the bound";
+    for (const uint64_t size : {c.past, uint64_t{(5ull << 30) + 2}}) {
+      make(c.path, size);
+      EXPECT_EQ(c.read(c.path), -1) << size << " bytes";
+    }
+    fs::remove(c.path);
+  }
+  EXPECT_EQ(kMaxEntryBytes, 64u << 20);
+  EXPECT_EQ(kMaxScrambledBytes, 2 * CatalogueLimits().catalogueBytes);
+
+  // A protected file is weighed by its entry, read from the file as it was opened.
+  WriteFileBytes(m_folder + "/c.xml", std::string(1000, 'x'));
+  ASSERT_EQ(std::system(("cd '" + m_folder + "' && zip -q -P pw sealed.zip c.xml").c_str()), 0);
+  EXPECT_TRUE(ReadLibraryFile(m_folder + "/sealed.zip", "pw", text, 1000));
+  EXPECT_EQ(text.size(), 1000u);
+  EXPECT_FALSE(ReadLibraryFile(m_folder + "/sealed.zip", "pw", text, 999));
+  EXPECT_FALSE(ReadProtectedFile(m_folder + "/sealed.zip", "pw", text, 999));
+  // An import leaves out a protected catalogue past the bound and a sparse one of gigabytes,
+  // each with its size, and reads the one at the bound.
+  const std::string folder = m_folder + "/import";
+  fs::create_directories(folder);
+  fs::rename(m_folder + "/sealed.zip", folder + "/a.xml");
+  fs::rename(m_folder + "/c.xml", folder + "/b.xml");
+  make(folder + "/c.xml", 5ull << 30);
+  CatalogueLimits limits;
+  limits.catalogueBytes = 999;
+  EXPECT_EQ(Skipped(ReadFolder(folder, "pw", limits)),
+            "a.xml=2:1000 b.xml=2:1000 c.xml=2:" + std::to_string(5ull << 30) + " ");
+  limits.catalogueBytes = 1000;
+  const FolderRead read = ReadFolder(folder, "pw", limits);
+  EXPECT_EQ(read.texts.size(), 2u);
+  EXPECT_EQ(Skipped(read), "c.xml=2:" + std::to_string(5ull << 30) + " ");
 }
 
 TEST_F(LibraryFilesTest, ExportArchiveReadsBackWithUnzip) {

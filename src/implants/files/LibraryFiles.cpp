@@ -1,15 +1,15 @@
 #include "implants/files/LibraryFiles.h"
 
+#include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <sstream>
 
 #include "common/FileReplacement.h"
@@ -125,14 +125,18 @@ bool ReadEncryptedEntry(unzFile zip, const unz_file_info& info, const std::strin
          crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()) == info.crc;
 }
 
-// Reads the current entry of an open archive into `text`, at most `limit` bytes.
+// Reads the current entry of an open archive into `text`, at most `limit` bytes; an entry
+// larger than that is not read, and its size goes into `tooLarge` when given.
 bool ReadCurrentEntry(unzFile zip, const char* password, std::string& text,
-                      uint64_t limit = kMaxEntryBytes) {
+                      uint64_t limit = kMaxEntryBytes, uint64_t* tooLarge = nullptr) {
   limit = std::min(limit, kMaxEntryBytes);
   unz_file_info info{};
   if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     return false;
-  if (info.uncompressed_size > limit) return false;
+  if (info.uncompressed_size > limit) {
+    if (tooLarge != nullptr) *tooLarge = info.uncompressed_size;
+    return false;
+  }
   text.clear();
   if ((info.flag & 1u) != 0)
     return password != nullptr && ReadEncryptedEntry(zip, info, password, text);
@@ -151,13 +155,83 @@ bool ReadCurrentEntry(unzFile zip, const char* password, std::string& text,
   return read == 0 && closed == UNZ_OK;
 }
 
-std::string JoinLines(std::istream& in) {
-  std::string text, line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    text += line;
+// Every line of the text without its line end ("\n", or "\r\n"), joined, in place: a text of
+// many megabytes is never copied.
+void JoinLines(std::string& text) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] == '\n'))) continue;
+    text[kept++] = c;
   }
-  return text;
+  text.resize(kept);
+}
+
+// What reading one library file gave.
+enum class FileRead { Read, Unreadable, Protected, TooLarge };
+
+void LogTooLarge(const std::string& path, uint64_t size, uint64_t maxBytes) {
+  ZD_IMPLANT_ERROR("MANAGER::" + path + " holds " + std::to_string(size) +
+                   " bytes, more than the " + std::to_string(maxBytes) +
+                   " bytes such a file may hold: it is not read");
+}
+
+// The bytes of an opened file of at most maxBytes. The size the open file gives is asked first:
+// past the bound nothing is read, and `size` says how much the file holds. A file that grows
+// past the bound while it is read is refused too.
+FileRead ReadBounded(ZenaraDental::RegularFile& file, uint64_t maxBytes, std::string& bytes,
+                     uint64_t& size) {
+  size = 0;
+  bytes.clear();
+  if (!file.IsOpen()) return FileRead::Unreadable;
+  if (file.Size() <= maxBytes) {
+    if (file.ReadAll(bytes, maxBytes)) return FileRead::Read;
+    if (bytes.empty()) return FileRead::Unreadable;
+  }
+  size = std::max<uint64_t>(file.Size(), bytes.size());
+  bytes.clear();
+  return FileRead::TooLarge;
+}
+
+// ReadBounded of the regular file at `path`; a refusal for its size is logged.
+FileRead ReadBoundedFile(const std::string& path, uint64_t maxBytes, std::string& bytes) {
+  ZenaraDental::RegularFile file(path);
+  uint64_t size = 0;
+  const FileRead read = ReadBounded(file, maxBytes, bytes, size);
+  if (read == FileRead::TooLarge) LogTooLarge(path, size, maxBytes);
+  return read;
+}
+
+// Asked at the file's start, whatever was read of it before.
+bool StartsLikeZip(const ZenaraDental::RegularFile& file) {
+  char magic[4] = {0, 0, 0, 0};
+  ssize_t n = -1;
+  do {
+    n = ::pread(file.Descriptor(), magic, sizeof magic, 0);
+  } while (n < 0 && errno == EINTR);
+  return n == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+}
+
+// One library file from its one open: the first entry of a protected archive, else its text
+// with the lines joined, at most maxBytes either way. `size` is what the file or the entry
+// holds when it is past the bound.
+FileRead ReadOpenLibraryFile(ZenaraDental::RegularFile& file, const std::string& password,
+                             uint64_t maxBytes, std::string& text, uint64_t& size) {
+  size = 0;
+  if (!file.IsOpen()) return FileRead::Unreadable;
+  if (StartsLikeZip(file)) {
+    // The archive is opened through the descriptor: it is the file checked, whatever its name
+    // leads to by now.
+    FileEncrypt::CFile archive(file.DescriptorPath(), password);
+    if (archive.IsOpen() && archive.Read(text, maxBytes, &size)) return FileRead::Read;
+    return size > 0 ? FileRead::TooLarge : FileRead::Protected;
+  }
+  std::string bytes;
+  const FileRead read = ReadBounded(file, maxBytes, bytes, size);
+  if (read != FileRead::Read) return read;
+  JoinLines(bytes);
+  text = std::move(bytes);
+  return FileRead::Read;
 }
 
 }  // namespace
@@ -172,11 +246,12 @@ std::string ChildPath(const std::string& folder, const std::string& name) {
 }
 
 bool ReadUpdateConfiguration(const std::string& folder, ConfigMap& config) {
-  std::ifstream in(folder + "/.config", std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  const FileRead read = ReadBoundedFile(folder + "/.config", kMaxSettingsBytes, bytes);
+  if (read == FileRead::Unreadable)
     ZD_IMPLANT_ERROR("Error config file for ImplantLibrary Update not found");
-    return false;
-  }
+  if (read != FileRead::Read) return false;
+  std::istringstream in(std::move(bytes));
   std::string line;
   while (std::getline(in, line)) {
     const bool ended = !in.eof();
@@ -222,52 +297,66 @@ bool CFile::Close() {
   return true;
 }
 
-bool CFile::Read(std::string& text) {
+bool CFile::Read(std::string& text) { return Read(text, kMaxEntryBytes); }
+
+bool CFile::Read(std::string& text, uint64_t maxBytes, uint64_t* tooLarge) {
+  if (tooLarge != nullptr) *tooLarge = 0;
   if (!m_open) return false;
   text.clear();
   if (unzGoToFirstFile(m_zip) != UNZ_OK) return false;
-  return ReadCurrentEntry(m_zip, m_password.c_str(), text);
+  return ReadCurrentEntry(m_zip, m_password.c_str(), text, maxBytes, tooLarge);
 }
 
 }  // namespace FileEncrypt
 
 bool LooksLikeZip(const std::string& path) {
   ZenaraDental::RegularFile file(path);
-  char magic[4] = {0, 0, 0, 0};
-  return file.Read(magic, 4) == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 &&
-         magic[3] == 4;
+  return StartsLikeZip(file);
 }
 
-bool ReadProtectedFile(const std::string& path, const std::string& password, std::string& text) {
+bool ReadProtectedFile(const std::string& path, const std::string& password, std::string& text,
+                       uint64_t maxBytes) {
   FileEncrypt::CFile file(path, password);
   if (!file.IsOpen()) return false;
-  const bool read = file.Read(text);
+  uint64_t size = 0;
+  const bool read = file.Read(text, maxBytes, &size);
   file.Close();
+  if (size > 0) LogTooLarge(path, size, maxBytes);
   return read;
 }
 
-bool ReadPlainFile(const std::string& path, std::string& text) {
+bool ReadPlainFile(const std::string& path, std::string& text, uint64_t maxBytes) {
   std::string bytes;
-  if (!ZenaraDental::ReadRegularFile(path, bytes, std::numeric_limits<uint64_t>::max()))
-    return false;
-  std::istringstream in(bytes);
-  text = JoinLines(in);
+  if (ReadBoundedFile(path, maxBytes, bytes) != FileRead::Read) return false;
+  JoinLines(bytes);
+  text = std::move(bytes);
   return true;
 }
 
-bool ReadLibraryFile(const std::string& path, const std::string& password, std::string& text) {
-  if (LooksLikeZip(path)) {
-    if (ReadProtectedFile(path, password, text)) return true;
-    ZD_IMPLANT_ERROR("MANAGER::cannot read the protected file " + path);
-    return false;
+bool ReadLibraryFile(const std::string& path, const std::string& password, std::string& text,
+                     uint64_t maxBytes) {
+  ZenaraDental::RegularFile file(path);
+  uint64_t size = 0;
+  switch (ReadOpenLibraryFile(file, password, maxBytes, text, size)) {
+    case FileRead::Read:
+      return true;
+    case FileRead::TooLarge:
+      LogTooLarge(path, size, maxBytes);
+      break;
+    case FileRead::Protected:
+      ZD_IMPLANT_ERROR("MANAGER::cannot read the protected file " + path);
+      break;
+    case FileRead::Unreadable:
+      break;
   }
-  return ReadPlainFile(path, text);
+  return false;
 }
 
-bool ReadFileIntoList(const std::string& path, const std::string& password, TextList& list) {
+bool ReadFileIntoList(const std::string& path, const std::string& password, TextList& list,
+                      uint64_t maxBytes) {
   if (!IsRegularFile(path)) return false;
   std::string text;
-  if (!ReadLibraryFile(path, password, text)) return false;
+  if (!ReadLibraryFile(path, password, text, maxBytes)) return false;
   list.emplace_back(path, text);
   return true;
 }
@@ -346,12 +435,8 @@ bool VisitZipCatalogues(const std::string& archive, const std::string& shown,
       continue;
     }
     budget.left -= std::min<uint64_t>(budget.left, bytes.size());
-    std::string text;
-    {
-      std::istringstream lines(std::move(bytes));
-      text = JoinLines(lines);
-    }
-    go = visit(entry, text);
+    JoinLines(bytes);
+    go = visit(entry, bytes);
   }
   unzClose(zip);
   return go;
@@ -389,27 +474,25 @@ bool ReadFolderCatalogues(const std::string& folder, const std::string& password
   };
   for (const fs::path& file : files) {
     const std::string shown = file.filename().string();
-    std::error_code error;
-    const uint64_t size = fs::file_size(file, error);
-    const bool zipped = LooksLikeZip(file.string());
-    // A plain file's size is its text's; a protected one is measured once read.
-    if (!zipped && !error && size > limits.catalogueBytes) {
-      skipped.push_back({shown, Why::TooLarge, size});
-      next();
-      continue;
-    }
-    if (!zipped && !error && size > budget.left) {
+    // One open of the file: its size, its kind and its text are all the same file's.
+    ZenaraDental::RegularFile opened(file.string());
+    const bool zipped = opened.IsOpen() && StartsLikeZip(opened);
+    // A plain file's size is its text's, and is weighed before it is read; a protected one's
+    // entry is weighed by the archive's directory.
+    if (opened.IsOpen() && !zipped && opened.Size() <= limits.catalogueBytes &&
+        opened.Size() > budget.left) {
       skipped.push_back({shown, Why::ImportFull, 0});
       return true;
     }
     std::string text;
-    if (error || !ReadLibraryFile(file.string(), password, text)) {
-      skipped.push_back({shown, zipped ? Why::Protected : Why::Unreadable, 0});
-      next();
-      continue;
-    }
-    if (text.size() > limits.catalogueBytes) {
-      skipped.push_back({shown, Why::TooLarge, text.size()});
+    uint64_t size = 0;
+    const FileRead read = ReadOpenLibraryFile(opened, password, limits.catalogueBytes, text, size);
+    if (read != FileRead::Read) {
+      skipped.push_back({shown,
+                         read == FileRead::TooLarge ? Why::TooLarge
+                         : zipped                   ? Why::Protected
+                                                    : Why::Unreadable,
+                         size});
       next();
       continue;
     }
@@ -504,15 +587,15 @@ bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder
   return true;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
   std::string bytes;
-  ZenaraDental::ReadRegularFile(path, bytes, std::numeric_limits<uint64_t>::max());
+  ReadBoundedFile(path, maxBytes, bytes);
   return bytes;
 }
 
-std::string ReadScrambledFile(const std::string& path) {
+std::string ReadScrambledFile(const std::string& path, uint64_t maxBytes) {
   std::string text;
-  return UnscrambleUpdateData(ReadWholeFile(path), text) ? text : std::string();
+  return UnscrambleUpdateData(ReadWholeFile(path, maxBytes), text) ? text : std::string();
 }
 
 bool UnscrambleUpdateData(const std::string& in, std::string& out) {
@@ -526,8 +609,9 @@ bool UnscrambleUpdateData(const std::string& in, std::string& out) {
 
 namespace {
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  std::string bytes;
+  if (ReadBoundedFile(path, kMaxSettingsBytes, bytes) != FileRead::Read) return false;
+  std::istringstream in(std::move(bytes));
   std::string line;
   while (std::getline(in, line)) {
     if (in.eof()) break;  // a last line without line end is not read

@@ -19,14 +19,23 @@ using TextList = std::vector<std::pair<std::string, std::string>>;
 using LibraryMap = std::map<std::string, std::pair<std::string, std::string>>;
 using ConfigMap = std::map<std::string, std::string>;
 
-// The largest archive entry read (catalogues and models are far smaller).
+// The most each kind of library file may hold. A file past its bound is refused unread (its size
+// is taken from the file as it was opened, so a sparse or growing file is never read whole), and
+// the refusal is logged with the file's name, its size and the bound.
+// An archive entry, and a plain model or template file (catalogues and models are far smaller).
 constexpr uint64_t kMaxEntryBytes = 64u * 1024u * 1024u;
+// A catalogue text: as much as one server text may hold.
+constexpr uint64_t kMaxCatalogueBytes = 16ull << 20;
+// An installation's scrambled catalogue holds two bytes for each byte of its catalogue.
+constexpr uint64_t kMaxScrambledBytes = 2 * kMaxCatalogueBytes;
+// The update settings (".config") and the lists of interrupted work: a few short lines.
+constexpr uint64_t kMaxSettingsBytes = 1u << 20;
 
-// What one import of a folder reads at most: one catalogue text (as much as one server text
-// may hold), all of them together, and the entries of one archive. Past them a file, entry or
-// archive is skipped with the reason, and the import goes on, or stops once the total is spent.
+// What one import of a folder reads at most: one catalogue text, all of them together, and the
+// entries of one archive. Past them a file, entry or archive is skipped with the reason, and the
+// import goes on, or stops once the total is spent.
 struct CatalogueLimits {
-  uint64_t catalogueBytes = 16ull << 20;
+  uint64_t catalogueBytes = kMaxCatalogueBytes;
   uint64_t importBytes = 128ull << 20;
   uint64_t archiveEntries = 1000;
 };
@@ -61,7 +70,8 @@ bool IsSinglePathComponent(const std::string& name);
 std::string ChildPath(const std::string& folder, const std::string& name);
 
 // ".config": "[CONFIG]" skipped, "key=value" lines (split at the first '='); a last line
-// without '=' and without line end fails. The file is only read, and its values never logged.
+// without '=' and without line end fails, and so does a file past kMaxSettingsBytes. The file is
+// only read, and its values never logged.
 bool ReadUpdateConfiguration(const std::string& folder, ConfigMap& config);
 
 namespace FileEncrypt {
@@ -85,6 +95,9 @@ class CFile : public IFile {
   bool IsOpen() const override { return m_open; }
   // False for a wrong password, a damaged entry or one larger than kMaxEntryBytes.
   bool Read(std::string& text) override;
+  // The same within `maxBytes` (at most kMaxEntryBytes); past them false, with the entry's size
+  // in `tooLarge` when given (0 for any other failure).
+  bool Read(std::string& text, uint64_t maxBytes, uint64_t* tooLarge = nullptr);
 
  private:
   std::string m_path;
@@ -97,13 +110,18 @@ class CFile : public IFile {
 
 // True when the file starts like a zip archive.
 bool LooksLikeZip(const std::string& path);
-bool ReadProtectedFile(const std::string& path, const std::string& password, std::string& text);
+// The readers below take the bound of the kind of file they read (a model or template file by
+// default), and fail for a file or entry past it.
+bool ReadProtectedFile(const std::string& path, const std::string& password, std::string& text,
+                       uint64_t maxBytes = kMaxEntryBytes);
 // Every line without its line end, joined.
-bool ReadPlainFile(const std::string& path, std::string& text);
-// A protected archive, else plain text; a file that is a zip archive but cannot be read with
-// the password is a failure, never taken as text.
-bool ReadLibraryFile(const std::string& path, const std::string& password, std::string& text);
-bool ReadFileIntoList(const std::string& path, const std::string& password, TextList& list);
+bool ReadPlainFile(const std::string& path, std::string& text, uint64_t maxBytes = kMaxEntryBytes);
+// A protected archive, else plain text, from one open of the path; a file that is a zip archive
+// but cannot be read with the password is a failure, never taken as text.
+bool ReadLibraryFile(const std::string& path, const std::string& password, std::string& text,
+                     uint64_t maxBytes = kMaxEntryBytes);
+bool ReadFileIntoList(const std::string& path, const std::string& password, TextList& list,
+                      uint64_t maxBytes = kMaxEntryBytes);
 // Each entry whose extension is "xml" (lower case) of a plain zip archive, within the limits.
 bool ReadZipCatalogues(const std::string& archive, TextList& list,
                        const CatalogueLimits& limits = CatalogueLimits());
@@ -124,12 +142,14 @@ bool RemoveDirectoryTree(const std::string& folder);
 // are logged and the copy goes on.
 bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder,
                      const std::string& name);
-std::string ReadWholeFile(const std::string& path);
-std::string ReadScrambledFile(const std::string& path);
+// The bytes of a regular file of at most maxBytes; empty otherwise.
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes);
+std::string ReadScrambledFile(const std::string& path, uint64_t maxBytes = kMaxScrambledBytes);
 // Even-position characters xor odd-position ones; false for an empty or odd-length text.
 bool UnscrambleUpdateData(const std::string& in, std::string& out);
 
-// "updateLibrary.tmp" (version;name lines) and "deleteLibrary.tmp" (one name a line).
+// "updateLibrary.tmp" (version;name lines) and "deleteLibrary.tmp" (one name a line); a list
+// past kMaxSettingsBytes is not read.
 bool ReadPendingUpdates(const std::string& path, LibraryMap& libraries);
 bool WritePendingUpdates(const std::string& path, const LibraryMap& libraries,
                          const std::string& firstName);

@@ -970,7 +970,9 @@ bool CImplantManager::ExportPersonalImplants(const std::string& destination) {
     const std::string file = ChildPath(m_libraryPath, m_exportFileName);
     if (!file.empty() && WritePersonalCatalogue(file)) {
       ImplantLibrary::TextList list;
-      if (ImplantLibrary::ReadFileIntoList(file, std::string(), list))
+      // An export holds no more than an import takes back.
+      if (ImplantLibrary::ReadFileIntoList(file, std::string(), list,
+                                           m_catalogueLimits.catalogueBytes))
         result = ImplantLibrary::WriteExportArchive(list, destination);
       std::error_code error;
       if (!fs::remove(file, error)) ZD_IMPLANT_ERROR("cannot remove file");
