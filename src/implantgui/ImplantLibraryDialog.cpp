@@ -136,7 +136,8 @@ void wxImplantPanel::OfferRebuild(const wxString& problem) {
       problem + "\n\n" +
       _("Rebuild the implant data base? Every implant that can still be read from it is kept, "
         "your personal implants first among them; the catalogue files waiting in the library "
-        "folder are imported again, and the damaged file stays beside the new one.");
+        "folder, and the program's starter catalogue where it has one, are imported again, and "
+        "the damaged file stays beside the new one.");
   if (ZenaraDental::ShowMessageBox(question, _("Implant Library"),
                                    wxYES_NO | wxICON_EXCLAMATION | wxCENTRE) != wxYES)
     return;
@@ -149,6 +150,8 @@ void wxImplantPanel::OfferRebuild(const wxString& problem) {
   const wxString outcome = rebuilt ? (observable ? observable->GetStatusText() : wxString())
                                    : m_manager->GetLibraryProblem();
   SetMode(kList);
+  // The rebuilt library's first page may ask for wider columns than the empty one did.
+  if (auto* dialog = dynamic_cast<wxImplantLibraryDlgParameters*>(GetParent())) dialog->GrowToList();
   if (!outcome.empty())
     ZenaraDental::ShowMessageBox(
         outcome, _("Implant Library"),
@@ -271,21 +274,22 @@ void wxImplantLibraryDlgParameters::SetManager(InterfaceManager* manager) {
 bool wxImplantLibraryDlgParameters::Show(bool show) {
   if (m_panel) m_panel->Show(show);
   // The first page loaded, the list may ask for more room for its columns: the dialog opens
-  // that much larger, kept on the screen.
-  if (show && !IsShown()) {
-    const wxSize best = GetBestSize(), now = GetSize();
-    if (best.x > now.x || best.y > now.y) {
-      const wxRect screen = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
-      const wxSize size(std::min(std::max(best.x, now.x), screen.width),
-                        std::min(std::max(best.y, now.y), screen.height));
-      const wxPoint at(std::clamp(GetPosition().x, screen.x, screen.GetRight() + 1 - size.x),
-                       std::clamp(GetPosition().y, screen.y, screen.GetBottom() + 1 - size.y));
-      SetMinSize(wxDefaultSize);
-      SetSize(wxRect(at, size));
-      SetMinSize(size);
-    }
-  }
+  // that much larger.
+  if (show && !IsShown()) GrowToList();
   return wxImplantLibraryDlgParametersBase::Show(show);
+}
+
+void wxImplantLibraryDlgParameters::GrowToList() {
+  const wxSize best = GetBestSize(), now = GetSize();
+  if (best.x <= now.x && best.y <= now.y) return;
+  const wxRect screen = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
+  const wxSize size(std::min(std::max(best.x, now.x), screen.width),
+                    std::min(std::max(best.y, now.y), screen.height));
+  const wxPoint at(std::clamp(GetPosition().x, screen.x, screen.GetRight() + 1 - size.x),
+                   std::clamp(GetPosition().y, screen.y, screen.GetBottom() + 1 - size.y));
+  SetMinSize(wxDefaultSize);
+  SetSize(wxRect(at, size));
+  SetMinSize(size);
 }
 
 bool wxImplantLibraryDlgParameters::GetSelectedImplant(SelectedImplant& out) {

@@ -114,6 +114,8 @@ class wxImplantLibraryDlgParameters : public wxImplantLibraryDlgParametersBase, 
 
   void SetManager(ZenaraDental::InterfaceManager* manager) override;
   bool Show(bool show = true) override;
+  // Grows the dialog, kept on the screen, to what its list asks for once a page is loaded.
+  void GrowToList();
   bool GetSelectedImplant(SelectedImplant& out);
   bool IsManageLibraryRequested() const;
   wxImplantPanel* GetImplantPanel() const { return m_panel; }

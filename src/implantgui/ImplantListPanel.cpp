@@ -4,8 +4,9 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
-#include <wx/statbox.h>
 #include <wx/settings.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 
 #include "appcore/text/StringHelpers.h"
 #include "implantgui/ImplantFilters.h"
@@ -56,6 +57,11 @@ wxImplantListBase::wxImplantListBase(wxWindow* parent)
   m_list->SetMinSize(wxSize(630, 170));
   m_list->InsertColumns();
   catalogue->Add(m_list, 1, wxEXPAND, 0);
+  m_emptyNote = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                 "staticText");
+  m_emptyNote->SetForegroundColour(*wxWHITE);
+  m_emptyNote->Hide();
+  catalogue->Add(m_emptyNote, 0, wxEXPAND | wxTOP, 5);
   auto* pages = new wxBoxSizer(wxHORIZONTAL);
   m_previous = MakeButton(this, wxID_ANY, "<");
   m_next = MakeButton(this, wxID_ANY, ">");
@@ -150,6 +156,27 @@ void wxImplantListPanel::InitialLoad() {
   LoadPage(true);
   m_create->Enable(true);
   UpdateButtons();
+  UpdateEmptyNote();
+}
+
+void wxImplantListPanel::UpdateEmptyNote() {
+  // An empty library (a new one, or one rebuilt from a damaged file without a starter catalogue)
+  // would otherwise leave the user with no word of where implants come from. A library that
+  // did not open says why itself.
+  const bool empty = m_manager && m_manager->GetLibraryProblem().empty() &&
+                     m_manager->CountImplants(sImplantFilter(true)) == 0;
+  if (empty) {
+    m_emptyNote->SetLabel(wxString::Format(
+        _("The implant library holds no implant. A catalogue is imported with \"Manage "
+          "Library\", then \"Import Personal Library\" and the folder that holds it; a catalogue "
+          "file (.xml) put into %s is imported at the next start."),
+        ToWxString(m_manager->GetLibraryPath())));
+    m_emptyNote->Wrap(m_list->GetMinSize().x);
+  }
+  if (m_emptyNote->IsShown() == empty) return;
+  m_emptyNote->Show(empty);
+  InvalidateBestSize();
+  Layout();
 }
 
 int64_t wxImplantListPanel::QueryPage() {
@@ -268,6 +295,7 @@ void wxImplantListPanel::OnRemoveImplant(wxCommandEvent&) {
   if (row < 0) return;
   if (m_manager->DeleteImplantRow(m_list->GetModelRow(row))) m_list->DeleteRow(row);
   UpdateButtons();
+  UpdateEmptyNote();
   wxListEvent none;
   OnItemSelected(none);
 }

@@ -17,6 +17,7 @@ class wxImplantListEx;
 class wxImplantRenderGDI3d;
 class wxListEvent;
 class wxStaticBoxSizer;
+class wxStaticText;
 namespace ZediduGUIFramework {
 namespace Basics {
 class Button2;
@@ -39,6 +40,9 @@ class wxImplantListBase : public wxPanel {
   ZediduGUIFramework::Basics::Button2* GetEditButton() const { return m_edit; }
   ZediduGUIFramework::Basics::Button2* GetCreateButton() const { return m_create; }
   ZediduGUIFramework::Basics::Button2* GetManageButton() const { return m_manage; }
+  // The line under the list that says how a catalogue is imported, shown while the library
+  // holds no implant.
+  wxStaticText* GetEmptyNote() const { return m_emptyNote; }
   ZediduGUIFramework::Basics::Button2* GetNextButton() const { return m_next; }
   ZediduGUIFramework::Basics::Button2* GetPreviousButton() const { return m_previous; }
 
@@ -59,6 +63,7 @@ class wxImplantListBase : public wxPanel {
   ZediduGUIFramework::Basics::Button2* m_next = nullptr;
   ZediduGUIFramework::Basics::Button2* m_create = nullptr;
   ZediduGUIFramework::Basics::Button2* m_manage = nullptr;
+  wxStaticText* m_emptyNote = nullptr;
 
  private:
   void Dispatch(wxCommandEvent& event);
@@ -80,6 +85,8 @@ class wxImplantListPanel : public wxImplantListBase {
 
   void InitialLoad();
   void LoadPage(bool forward);
+  // Shows the empty library's note when the library opened and holds no implant at all.
+  void UpdateEmptyNote();
   int64_t QueryPage();
   bool GetSelectedTemplate(std::string& out);
 

@@ -23,8 +23,10 @@
 #include "TestData.h"
 #include "VtkGLPanelCapture.h"
 #include "WxTestEnvironment.h"
+#include "appcore/constants/ProgramConstants.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/text/StringHelpers.h"
+#include "common/ProgramPaths.h"
 #include "implantgui/ILDecimalValidator.h"
 #include "implantgui/ImplantEditPanel.h"
 #include "implantgui/ImplantFilters.h"
@@ -494,9 +496,11 @@ TEST(ImplantLibraryFreshInstall, CreateYourOwnImplantWorksFromNothingAndAFailure
 }
 
 // A damaged data base (a column missing) is said when the library window opens, with its path,
-// and rebuilt when the user agrees: the personal implant is in the list afterwards.
+// and rebuilt when the user agrees: the personal implant is in the list afterwards (alone: the
+// program brings no starter catalogue here).
 TEST(ImplantLibraryDamagedDatabase, TheWindowSaysWhatIsWrongAndRebuildsOnRequest) {
   wxLog::EnableLogging(false);
+  const zdtest::ScopedEnv noData("ZD_DATA_DIR", zdtest::MakeTempDir().c_str());
   const std::string library = zdtest::MakeTempDir() + "/Implant Library";
   fs::create_directories(library);
   {
@@ -541,6 +545,116 @@ TEST(ImplantLibraryDamagedDatabase, TheWindowSaysWhatIsWrongAndRebuildsOnRequest
   dialog->Destroy();
   Pump(20);
   SetMessageBoxHook(previous);
+  wxLog::EnableLogging(true);
+}
+
+// A data base cut to half its size, or to a few bytes, is offered the rebuild when the window
+// opens. After Yes the starter catalogue the demo set-up installed is in the list again, from the
+// program's data folder; where the program has none, the list stays empty and the window says
+// how a catalogue is imported, at that start and at the next.
+TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogueOrSaysHowToImportOne) {
+  wxLog::EnableLogging(false);
+  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
+  ASSERT_TRUE(fs::is_regular_file(starter)) << starter;
+  const std::string noData = zdtest::MakeTempDir();
+  const struct {
+    const char* name;
+    bool half;  // else 20 bytes
+    bool starter;
+  } cases[] = {{"cut to half, starter catalogue", true, true},
+               {"cut to 20 bytes, no starter catalogue", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What the demo set-up and the first start did: the starter catalogue installed into the
+    // library folder and imported.
+    const std::string library = zdtest::MakeTempDir() + "/Implant Library";
+    fs::create_directories(library);
+    fs::copy_file(starter, library + "/" + fs::path(starter).filename().string());
+    {
+      CImplantManager first;
+      ASSERT_TRUE(first.SetLibraryPath(library));
+      ASSERT_TRUE(first.Initialize());
+      ASSERT_EQ(first.CountImplants(sImplantFilter(true)), 18u);
+    }
+    const std::string file = library + "/implantLibrary.db";
+    fs::resize_file(file, c.half ? fs::file_size(file) / 2 : 20);
+    std::unique_ptr<zdtest::ScopedEnv> data;
+    if (!c.starter) data = std::make_unique<zdtest::ScopedEnv>("ZD_DATA_DIR", noData.c_str());
+    std::vector<std::pair<std::string, long>> boxes;
+    const MessageBoxHook previous =
+        SetMessageBoxHook([&boxes](const wxString& text, const wxString&, long style) {
+          boxes.emplace_back(ToStdString(text), style);
+          return (style & wxYES_NO) ? wxYES : wxOK;
+        });
+    const auto open = [](CImplantManager& manager) {
+      auto* dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
+      dialog->SetManager(&manager);
+      dialog->Move(10, 10);
+      dialog->Show();
+      return dialog;
+    };
+    {
+      CImplantManager manager;
+      ASSERT_TRUE(manager.SetLibraryPath(library));
+      EXPECT_FALSE(manager.Initialize());
+      auto* dialog = open(manager);
+      wxImplantListPanelEx* panel = dialog->GetImplantPanel()->GetListPanel();
+      EXPECT_TRUE(PumpUntil([&] {
+        return boxes.size() >= 2 && !manager.IsDataBaseDamaged() &&
+               dialog->GetImplantPanel()->GetMode() == wxImplantPanel::kList;
+      }));
+      Pump(200);
+      SaveShot(dialog, c.starter ? "cut-database-rebuilt-with-starter"
+                                 : "cut-database-rebuilt-without-starter");
+      ASSERT_GE(boxes.size(), 2u);
+      EXPECT_TRUE(boxes[0].second & wxYES_NO) << "the rebuild is offered: " << boxes[0].first;
+      EXPECT_NE(boxes[0].first.find(file + " is damaged"), std::string::npos) << boxes[0].first;
+      EXPECT_NE(boxes[1].first.find("was rebuilt"), std::string::npos) << boxes[1].first;
+      EXPECT_EQ(manager.CountImplants(sImplantFilter(true)), c.starter ? 18u : 0u);
+      if (c.starter) {
+        ASSERT_GT(panel->GetList()->GetItemCount(), 0);
+        EXPECT_EQ(panel->GetList()->GetItemText(0, 0), "Generic");
+        const std::string reference = panel->GetList()->GetModelRow(0)->name.GetValue();
+        EXPECT_TRUE(reference.rfind("Cyl ", 0) == 0 || reference.rfind("Tap ", 0) == 0)
+            << reference;
+        // The window grew to the wider columns of the rebuilt list: the group of the chosen
+        // implant beside it is still inside.
+        EXPECT_TRUE(dialog->GetScreenRect().Contains(panel->GetEditButton()->GetScreenRect()));
+      } else {
+        EXPECT_EQ(panel->GetList()->GetItemCount(), 0);
+      }
+      EXPECT_EQ(panel->GetEmptyNote()->IsShown(), !c.starter);
+      dialog->Destroy();
+      Pump(20);
+    }
+    if (!c.starter) {
+      // The next start: the library opens, still empty, and the window says so again, with
+      // where a catalogue comes from.
+      boxes.clear();
+      CImplantManager later;
+      ASSERT_TRUE(later.SetLibraryPath(library));
+      ASSERT_TRUE(later.Initialize());
+      auto* dialog = open(later);
+      Pump(300);
+      wxStaticText* note = dialog->GetImplantPanel()->GetListPanel()->GetEmptyNote();
+      ASSERT_TRUE(note->IsShown());
+      const std::string said = ToStdString(note->GetLabel());
+      for (const std::string& part : {std::string("holds no implant"),
+                                      std::string("\"Manage Library\""),
+                                      std::string("\"Import Personal Library\""), library})
+        EXPECT_NE(said.find(part), std::string::npos) << said;
+      // The note is on screen, under the list, inside the window.
+      const wxRect shown = note->GetScreenRect(), window = dialog->GetScreenRect();
+      EXPECT_TRUE(window.Contains(shown)) << "note at " << shown.x << "," << shown.y << " "
+                                          << shown.width << "x" << shown.height;
+      EXPECT_GT(shown.height, 0);
+      EXPECT_TRUE(boxes.empty()) << boxes.front().first;
+      SaveShot(dialog, "empty-library-says-how-to-import");
+      dialog->Destroy();
+      Pump(20);
+    }
+    SetMessageBoxHook(previous);
+  }
   wxLog::EnableLogging(true);
 }
 

@@ -234,7 +234,8 @@ TEST_F(ImplantManagerTest, DatabaseUnderTheFormerFixedKeyIsRekeyedOnce) {
 // A database that opens with its key but lacks a column the catalogue uses: the start says so,
 // with the path and the column, and leaves the file alone (no write is tried and blamed on the
 // folder); the rebuild keeps every implant it can read, the personal one with its favourite,
-// imports the catalogue files waiting in the folder and keeps the damaged file beside the new.
+// imports the catalogue files waiting in the folder and the program's starter catalogue (18
+// implants), and keeps the damaged file beside the new.
 TEST_F(ImplantManagerTest, ADamagedDatabaseIsSaidAtTheStartAndRebuiltKeepingPersonalImplants) {
   WriteFileBytes(m_library + "/Acme.xml",
                  zdtest::CatalogueText("Acme", "4", "Fix",
@@ -273,8 +274,9 @@ TEST_F(ImplantManagerTest, ADamagedDatabaseIsSaidAtTheStartAndRebuiltKeepingPers
   EXPECT_TRUE(m_recorder.Saw("implants kept from the damaged file: 3"));
   EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged"), damaged);
   EXPECT_FALSE(fs::exists(m_library + "/Bolt.xml"));
-  EXPECT_EQ(Count(), 4u);
+  EXPECT_EQ(Count(), 4u + 18u);
   EXPECT_EQ(Installed("Acme"), "4");
+  EXPECT_EQ(Installed("Generic"), "1");
   sImplantFilter personal(true);
   personal.ignoreIsSystem = false;
   personal.isSystem = false;
@@ -291,8 +293,9 @@ TEST_F(ImplantManagerTest, ADamagedDatabaseIsSaidAtTheStartAndRebuiltKeepingPers
 
 // A data base with one bad page (of 300 implants) is found at the start, said, kept as it is,
 // and not written into; the rebuild keeps what can still be read and the damaged file beside
-// the new one. A file cut to nothing is no new data base either. A page that goes bad later is
-// found by the first query that reads it, which takes the same path.
+// the new one (and the starter catalogue). A file cut to nothing, or to fewer bytes than a data
+// base has under any key, is no new data base either. A page that goes bad later is found by
+// the first query that reads it, which takes the same path.
 TEST_F(ImplantManagerTest, ADamagedPageOrACutFileIsFoundTakenAsDamagedAndRebuilt) {
   std::vector<std::string> implants;
   for (int i = 0; i < 300; ++i)
@@ -321,21 +324,32 @@ TEST_F(ImplantManagerTest, ADamagedPageOrACutFileIsFoundTakenAsDamagedAndRebuilt
   EXPECT_EQ(zdtest::ReadFileBytes(file), damaged);
   ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
   EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged"), damaged);
-  const uint64_t kept = Count();
+  const uint64_t kept = Count() - 18u;
+  EXPECT_EQ(Installed("Generic"), "1");
   EXPECT_GT(kept, 0u);
   EXPECT_LE(kept, 300u);
   EXPECT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P1", 10, 4, 3, false)));
 
-  // Cut to nothing: damaged, not made anew.
-  m_manager->CloseDataBase();
-  WriteFileBytes(file, "");
-  EXPECT_FALSE(restart());
-  EXPECT_TRUE(m_manager->IsDataBaseDamaged());
-  EXPECT_NE(ToStdString(m_manager->GetLibraryProblem()).find("the file is 0 bytes long"),
-            std::string::npos);
-  EXPECT_EQ(fs::file_size(file), 0u);
-  ASSERT_TRUE(m_manager->RebuildDataBase());
-  EXPECT_TRUE(fs::exists(file + ".damaged-2"));
+  // Cut to nothing or to a few bytes: damaged, not made anew (nor taken for a file under
+  // another key).
+  int copies = 1;
+  for (const std::size_t size : {0, 20, 511}) {
+    SCOPED_TRACE(size);
+    const std::string cut = zdtest::ReadFileBytes(file).substr(0, size);
+    m_manager->CloseDataBase();
+    WriteFileBytes(file, cut);
+    EXPECT_FALSE(restart());
+    EXPECT_TRUE(m_manager->IsDataBaseDamaged());
+    EXPECT_NE(ToStdString(m_manager->GetLibraryProblem())
+                  .find("holds no implant data base (the file is " + std::to_string(size) +
+                        " bytes long)"),
+              std::string::npos)
+        << ToStdString(m_manager->GetLibraryProblem());
+    EXPECT_EQ(zdtest::ReadFileBytes(file), cut);
+    ASSERT_TRUE(m_manager->RebuildDataBase());
+    EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged-" + std::to_string(++copies)), cut);
+    EXPECT_EQ(Count(), 18u) << "the starter catalogue";
+  }
 
   // Bad while open: the query that meets it says so and the file is left alone.
   ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
@@ -353,7 +367,7 @@ TEST_F(ImplantManagerTest, ADamagedPageOrACutFileIsFoundTakenAsDamagedAndRebuilt
   EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P3", 10, 4, 3, false)));
   EXPECT_EQ(zdtest::ReadFileBytes(file), bad);
   ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
-  EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged-3"), bad);
+  EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged-5"), bad);
 }
 
 TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {

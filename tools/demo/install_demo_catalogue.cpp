@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
   const std::string catalogue =
       argc > 1 ? std::string(argv[1])
-               : ZenaraDental::ProgramDataFile("implants/GenericStarterCatalogue.xml");
+               : ZenaraDental::ProgramDataFile(
+                     ZenaraDental::Constants::ImplantLibrary::kStarterCatalogue);
   std::error_code error;
   if (catalogue.empty() || !fs::is_regular_file(catalogue, error)) {
     std::fprintf(stderr, "morvantis-demo-catalogue: no catalogue file %s\n", catalogue.c_str());

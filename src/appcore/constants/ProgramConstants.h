@@ -47,6 +47,9 @@ inline constexpr char kDatabaseFile[] = "implantLibrary.db";
 inline constexpr char kUpdateConfiguration[] = ".config";
 inline constexpr char kPendingUpdate[] = "updateLibrary.tmp";
 inline constexpr char kPendingRemoval[] = "deleteLibrary.tmp";
+// The small generic catalogue of the program's data folder that the demo set-up installs, and
+// that a rebuilt data base takes in again.
+inline constexpr char kStarterCatalogue[] = "implants/GenericStarterCatalogue.xml";
 inline constexpr char kDatabaseUser[] = "anonymous";
 inline constexpr char kDatabaseVersion[] = "1.0.1";
 inline constexpr char kPreviousDatabaseVersion[] = "1.0.0";

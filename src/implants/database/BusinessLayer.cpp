@@ -17,6 +17,10 @@ const char* const CBusinessLayer::kPreviousSchemaVersion = "1.0.0";
 
 namespace {
 
+// SQLite's smallest page: a data base, under any key, holds at least one page, so a shorter file
+// is a damaged one (cut, or written over) whatever the key, never one made under another key.
+constexpr uint64_t kSmallestDataBaseBytes = 512;
+
 #define ZD_PKEY(name) #name " integer PRIMARY KEY NOT NULL ON CONFLICT FAIL UNIQUE DEFAULT 1"
 
 const char kSelectionTable[] =
@@ -199,7 +203,8 @@ bool CBusinessLayer::Connect(sSession& session) {
     result = false;
   } else if (opened && FoundDamage() == Damage::Malformed) {
     m_schemaProblem = "SQLite finds it malformed (" + DamageMessage() + ")";
-  } else if (opened && existed && FoundDamage() == Damage::None) {
+  } else if (opened && existed &&
+             (FoundDamage() == Damage::None || size < kSmallestDataBaseBytes)) {
     m_schemaProblem = "it holds no implant data base (the file is " + std::to_string(size) +
                       (size == 1 ? " byte long)" : " bytes long)");
   } else if (!existed) {

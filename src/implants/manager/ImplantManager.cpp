@@ -13,6 +13,8 @@
 #include "appcore/constants/ProgramConstants.h"
 #include "appcore/program/ProgramEvents.h"
 #include "appcore/text/StringHelpers.h"
+#include "common/ProgramPaths.h"
+#include "common/RegularFile.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
 #include "implants/DataBaseManager.h"
 #include "implants/ImplantDataSet.h"
@@ -303,8 +305,12 @@ bool CImplantManager::RebuildDataBase() {
     }
   }
   if (rebuilt) {
-    // The catalogues still waiting in the library folder go in as at a first start.
+    // The catalogues still waiting in the library folder go in as at a first start. Those the
+    // starts imported before were removed from the folder, the demo's starter catalogue among
+    // them: it goes in again from the program's data folder, so that the rebuilt library has
+    // implants to place where the program brings them.
     InitializeDataBase();
+    ImportStarterCatalogue();
     SetLibraryProblem(wxString());
     Status(wxString::Format(wxGetTranslation("The implant data base was rebuilt (implants kept "
                                              "from the damaged file: %zu); the damaged file is "
@@ -653,6 +659,13 @@ void CImplantManager::InitializeDataBase() {
     SetProgress(progress);
   }
   Status(wxGetTranslation("Updating data done"), 1.0);
+}
+
+void CImplantManager::ImportStarterCatalogue() {
+  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
+  if (!m_databaseManager || starter.empty() || !IsRegularFile(starter)) return;
+  if (!Checked([&] { return m_databaseManager->ReadCatalogueFile(starter); }))
+    ZD_IMPLANT_ERROR("cannot add the starter catalogue " + starter + " in data base");
 }
 
 bool CImplantManager::ProcessPendingUpdates() {

@@ -108,6 +108,8 @@ class CImplantManager : public wxEvtHandler,
 
   // Long operations of the library folder.
   void InitializeDataBase();
+  // The starter catalogue of the program's data folder into the data base, where there is one.
+  void ImportStarterCatalogue();
   bool ProcessPendingUpdates();
   void ProcessPendingRemovals();
   // A step refused for passing a limit of the web update says why in `refusal`.
