@@ -11,21 +11,30 @@ bool IDataStream::Read(unsigned char*, int64_t) { return false; }
 
 bool IDataStream::Write(const unsigned char*, int64_t) { return false; }
 
+FileInputDataStream::FileInputDataStream(const std::string& path) : m_path(path) {}
+
+FileInputDataStream::~FileInputDataStream() {
+  FileInputDataStream::Close();
+}
+
 bool FileInputDataStream::Open() {
   Close();
   // A folder opens as a stream here and fails only on the first read, and a pipe blocks the
   // open: anything but a regular file is refused at once. The stream opens the descriptor's
-  // name, which leads to the very file checked.
-  const RegularFile file(m_path);
-  if (!file.IsOpen()) return false;
-  m_file.open(file.DescriptorPath(), std::ios::in | std::ios::binary);
+  // name, which leads to the very file checked, and the file stays held, so that its size and
+  // identity are that file's even when another is renamed into its place meanwhile.
+  auto file = std::make_unique<RegularFile>(m_path);
+  if (!file->IsOpen()) return false;
+  m_file.open(file->DescriptorPath(), std::ios::in | std::ios::binary);
   Moved(m_file.is_open(), 0);
+  if (m_file.is_open()) m_opened = std::move(file);
   return m_file.is_open();
 }
 
 void FileInputDataStream::Close() {
   if (m_file.is_open()) m_file.close();
   m_file.clear();
+  m_opened.reset();
   m_positionKnown = false;
 }
 

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace ZenaraDental {
+
+class RegularFile;
+
 namespace DataModule {
 
 class IDataStream {
@@ -33,8 +37,8 @@ class IDataStream {
 // A read-only stream over the file at a UTF-8 path; nothing is opened before Open.
 class FileInputDataStream : public IDataStream {
  public:
-  explicit FileInputDataStream(const std::string& path) : m_path(path) {}
-  ~FileInputDataStream() override { FileInputDataStream::Close(); }
+  explicit FileInputDataStream(const std::string& path);
+  ~FileInputDataStream() override;
 
   // False for a missing file and for a folder.
   bool Open() override;
@@ -46,6 +50,9 @@ class FileInputDataStream : public IDataStream {
   bool Read(unsigned char* buffer, int64_t length) override;
 
   const std::string& GetPath() const { return m_path; }
+  // The file the stream reads while it is open, null before: what is asked of the file (its
+  // size, its identity) is asked of it, never of whatever the path has come to lead to since.
+  const RegularFile* Opened() const { return m_opened.get(); }
 
  private:
   bool Good() const { return !m_file.fail() && !m_file.bad(); }
@@ -55,6 +62,7 @@ class FileInputDataStream : public IDataStream {
   void MovedBy(int64_t offset);
 
   std::ifstream m_file;
+  std::unique_ptr<RegularFile> m_opened;
   std::string m_path;
   // The reader asks for the position around every element, and each tellg is a system call:
   // the position is kept here while it is known.

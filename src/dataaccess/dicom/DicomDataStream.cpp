@@ -444,7 +444,13 @@ bool DicomFileDataStream::InflateRest() {
     const std::size_t count = static_cast<std::size_t>(std::min<int64_t>(left, capacity));
     return Read(buffer, static_cast<int64_t>(count)) ? count : std::size_t(0);
   };
-  const std::optional<FileIdentity> id = IdentityOf(m_path, static_cast<uint64_t>(position));
+  // The identity of the file read here, not of what its path may lead to by now: what is
+  // remembered of it must never be taken for another file's.
+  const auto* file = dynamic_cast<const FileInputDataStream*>(m_ownedSource.get());
+  const std::optional<FileIdentity> id =
+      file != nullptr && file->Opened() != nullptr
+          ? IdentityOf(file->Opened()->DescriptorPath(), static_cast<uint64_t>(position))
+          : std::nullopt;
   const std::optional<InflatedSize> known = KnownInflatedDataSet(id);
   const std::string pastLimit = "its deflated data set inflates to more than " +
                                 std::to_string(kMaxInflatedDataSet >> 20) + " MiB";

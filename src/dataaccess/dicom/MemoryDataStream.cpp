@@ -1,8 +1,8 @@
 #include "dataaccess/dicom/MemoryDataStream.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "common/RegularFile.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -43,11 +43,8 @@ bool MemoryInputDataStream::Read(unsigned char* buffer, int64_t length) {
 
 int64_t GetStreamSize(IDataStream* stream) {
   if (auto* memory = dynamic_cast<MemoryInputDataStream*>(stream)) return memory->GetSize();
-  if (auto* file = dynamic_cast<FileInputDataStream*>(stream)) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file->GetPath(), error);
-    if (!error) return static_cast<int64_t>(size);
-  }
+  if (auto* file = dynamic_cast<FileInputDataStream*>(stream))
+    if (const RegularFile* opened = file->Opened()) return static_cast<int64_t>(opened->Size());
   return -1;
 }
 
