@@ -4,15 +4,22 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "TestData.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace medtest {
 
@@ -198,6 +205,59 @@ uint64_t Checksum(const uint16_t* values, size_t count) {
     sum *= 1099511628211ull;
   }
   return sum;
+}
+
+ReplacedLoads LoadWhileReplacing(
+    const std::vector<std::string>& files, const std::string& replaced,
+    const std::vector<std::string>& versions, int loads,
+    const std::function<void(int, bool, const std::string&, const RecordingCallback&)>& check) {
+  ReplacedLoads result;
+  struct Swapper {
+    std::atomic<bool> stop{false};
+    std::atomic<long> renames{0};
+    std::thread thread;
+    // Stopped however the loads end, a failed assertion of `check` included.
+    ~Swapper() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } swapper;
+  const std::string next = replaced + ".next";
+  swapper.thread = std::thread([&] {
+    for (size_t k = 0; !swapper.stop.load(); ++k) {
+      ::unlink(next.c_str());
+      if (::link(versions[k % versions.size()].c_str(), next.c_str()) == 0 &&
+          std::rename(next.c_str(), replaced.c_str()) == 0)
+        ++swapper.renames;
+      // Many times in each load, without taking the machine's file system for itself.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  for (int load = 0; load < loads; ++load) {
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    job.SetMessageSink([&](const std::string&, double) {
+      const long seen = swapper.renames.load();
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (swapper.renames.load() == seen) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+          ++result.stalled;
+          return;
+        }
+        std::this_thread::yield();
+      }
+    });
+    const bool loaded = job.Load(&target, files);
+    if (loaded && target.information.geometryNotes.find("changed while the series was read") !=
+                      std::string::npos)
+      ++result.noted;
+    check(load, loaded, job.GetDicomError(), target);
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  swapper.stop = true;
+  swapper.thread.join();
+  result.renames = swapper.renames.load();
+  return result;
 }
 
 bool RecordingCallback::CreateVolume(int32_t w, int32_t h, int32_t d, int b, bool s) {

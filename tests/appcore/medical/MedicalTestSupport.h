@@ -53,6 +53,26 @@ bool ReadReference(const std::vector<std::string>& files, ReferenceVolume& out);
 
 uint64_t Checksum(const uint16_t* values, size_t count);
 
+class RecordingCallback;
+// Loads `files` `loads` times through the loading job the start dialog runs, while another
+// thread renames each of `versions` in turn into the place of `replaced` (one of the files),
+// again and again (each version stays where it is: it is linked to a name beside it first). At
+// each of its progress messages (every file sorted, the volume made, every slice read) a load
+// waits for the next rename, so that the file changes all through every load however the
+// machine schedules the two threads. `check` is given each load's number, whether it loaded, the
+// job's error and its target. The renames done, how many loads said in their notes that they
+// read a changed file, and how many waits for a rename timed out (none unless renaming fails).
+struct ReplacedLoads {
+  long renames = 0;
+  int noted = 0;
+  int stalled = 0;
+};
+ReplacedLoads LoadWhileReplacing(
+    const std::vector<std::string>& files, const std::string& replaced,
+    const std::vector<std::string>& versions, int loads,
+    const std::function<void(int load, bool loaded, const std::string& error,
+                             const RecordingCallback& target)>& check);
+
 // Records the four calls of the loader protocol.
 class RecordingCallback : public VoruzoMedicalObject3DCallback {
  public:

@@ -180,6 +180,21 @@ os.mkdir(os.path.join(out, "ect_series"))
 for k in (2, 0, 1):
     save("ect_series/ect_%d" % k, volume(ENHANCED_CT, start=k, count=1, series=series_uid,
                                          shared=no_shared_rescale, per_frame=own_rescale))
+# The same files received again: samples 1000 higher, intercept 2000 lower, the same values.
+os.mkdir(os.path.join(out, "ect_series_again"))
+
+
+def lower_rescale(items):
+    items[0].PixelValueTransformationSequence = Sequence([item(RescaleIntercept=-3000,
+                                                               RescaleSlope=2, RescaleType="HU")])
+
+
+for k in (0, 1):
+    samples = struct.unpack("<%dH" % (SIZE * SIZE), pixels[k])
+    raised = struct.pack("<%dH" % (SIZE * SIZE), *(v + 1000 for v in samples))
+    save("ect_series_again/ect_%d" % k, volume(ENHANCED_CT, frames=[raised], start=k, count=1,
+                                               series=series_uid, shared=no_shared_rescale,
+                                               per_frame=lower_rescale))
 
 save("xr_drift", volume(XRAY_3D, per_frame=positions(lambda k, p: [p[0] + 3.0 * k, p[1], p[2]])))
 save("xr_aside", volume(XRAY_3D, per_frame=positions(
@@ -606,6 +621,46 @@ TEST(MultiFrameGeometry, ASeriesOfOneFrameEnhancedFilesLoadsAsAStack) {
   EXPECT_TRUE(info.orientationValid);
   EXPECT_NEAR(info.position[2], 696.21, 1e-6);
   ExpectGroupScaleAndPreview(info, files);
+}
+
+// One file of such a series replaced by rename, again and again, by the same file received
+// again (other samples and rescale in its groups, the same values) while the series loads: every
+// load reads each file's groups and samples from one of the versions, never the groups of one
+// with the samples of the other. The first file (whose groups give the volume's scale and
+// window) and the middle one in turn.
+TEST(MultiFrameGeometry, AnEnhancedSliceReplacedByRenameDuringTheLoadsIsNeverReadFromTwoFiles) {
+  REQUIRE_GENERATED();
+  const std::vector<uint16_t> phantom = PhantomFrames();
+  const size_t plane = kSize * kSize;
+  const std::string folder = zdtest::MakeTempDir();
+  std::vector<std::string> files;
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = "/ect_" + std::to_string(k) + ".dcm";
+    files.push_back(folder + name);
+    std::filesystem::copy_file(Generated() + "/ect_series" + name, files.back());
+  }
+  for (const int replaced : {0, 1}) {
+    SCOPED_TRACE("ect_" + std::to_string(replaced) + " replaced");
+    const std::string name = "/ect_" + std::to_string(replaced) + ".dcm";
+    const std::string first = folder + name + ".first";
+    std::filesystem::copy_file(Generated() + "/ect_series" + name, first);
+    const medtest::ReplacedLoads done = medtest::LoadWhileReplacing(
+        files, files[static_cast<size_t>(replaced)],
+        {first, Generated() + "/ect_series_again" + name}, 25,
+        [&](int load, bool loaded, const std::string& error, const RecordingCallback& target) {
+          ASSERT_TRUE(loaded) << "load " << load << ": " << error;
+          ASSERT_EQ(target.depth, 3);
+          const auto* voxels = reinterpret_cast<const uint16_t*>(target.voxels.data());
+          const VolumeInformation& info = target.information;
+          for (size_t k = 0; k < 3 * plane; k += 7)
+            ASSERT_DOUBLE_EQ(voxels[k] * info.rescaleSlope + info.rescaleIntercept,
+                             phantom[k] * 2.0 - 1000.0)
+                << "load " << load << ", voxel " << k << "; notes: " << info.geometryNotes;
+        });
+    EXPECT_EQ(done.stalled, 0);
+    std::printf("ect_%d: %ld renames, %d of 25 loads noted a changed slice\n", replaced,
+                done.renames, done.noted);
+  }
 }
 
 // A Number of Frames the Pixel Data cannot hold is refused before anything is planned or made

@@ -381,6 +381,132 @@ TEST(VolumeLoading, OtherRescaleIsBroughtToTheFirstSlicesScale) {
   EXPECT_DOUBLE_EQ(target.information.rescaleIntercept, -1024.0);
 }
 
+// A slice of the small series written otherwise with the same Hounsfield values: its samples
+// 1000 higher, its intercept 1000 lower.
+void SameValuesOtherwise(DcmDataset& set) {
+  const Uint16* pixels = nullptr;
+  set.findAndGetUint16Array(DCM_PixelData, pixels);
+  std::vector<Uint16> raised(pixels, pixels + 16);
+  for (Uint16& value : raised) value += 1000;
+  set.putAndInsertUint16Array(DCM_PixelData, raised.data(), 16);
+  set.putAndInsertString(DCM_RescaleIntercept, "-2024");
+}
+
+// A slice file replaced by rename while the series loads, again and again, between two versions
+// of the same Hounsfield values (the second's samples 1000 higher and its intercept 1000 lower,
+// and a few bytes longer): every load has each slice's values from one version whole, read on
+// the volume's scale, whichever version each read met. The first slice (which gives the
+// volume's scale) and a middle one in turn; the loads go through the loading job the start
+// dialog runs.
+TEST(VolumeLoading, ASliceReplacedByRenameDuringTheLoadsIsNeverReadFromTwoFiles) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> files = medtest::WriteSmallSeries(folder, 12, nullptr);
+  ASSERT_EQ(files.size(), 12u);
+  for (const int swapped : {0, 5}) {
+    SCOPED_TRACE("slice " + std::to_string(swapped) + " replaced");
+    const std::string stage = zdtest::MakeTempDir();
+    const std::string& path = files[static_cast<size_t>(swapped)];
+    const std::vector<std::string> versions = {
+        medtest::WriteSeries(stage, {path}, nullptr, "first").at(0),
+        medtest::WriteSeries(
+            stage, {path},
+            [](int, DcmDataset& set) {
+              SameValuesOtherwise(set);
+              set.putAndInsertString(DCM_ImageComments, "received again");
+              return true;
+            },
+            "second")
+            .at(0)};
+    constexpr int kLoads = 25;
+    const medtest::ReplacedLoads done = medtest::LoadWhileReplacing(
+        files, path, versions, kLoads,
+        [](int load, bool loaded, const std::string& error, const RecordingCallback& target) {
+          ASSERT_TRUE(loaded) << "load " << load << ": " << error;
+          ASSERT_EQ(target.depth, 12);
+          ASSERT_EQ(target.voxels.size(), 12u * 16u * 2u);
+          const auto* voxels = reinterpret_cast<const uint16_t*>(target.voxels.data());
+          const VolumeInformation& info = target.information;
+          for (int slice = 0; slice < 12; ++slice)
+            for (int k = 0; k < 16; ++k)
+              ASSERT_DOUBLE_EQ(voxels[slice * 16 + k] * info.rescaleSlope + info.rescaleIntercept,
+                               100.0 * (slice + 1) - 1024.0)
+                  << "load " << load << ", slice " << slice << "; notes: " << info.geometryNotes;
+        });
+    EXPECT_EQ(done.stalled, 0);
+    std::printf("slice %d: %ld renames, %d of %d loads noted a changed slice\n", swapped,
+                done.renames, done.noted, kLoads);
+  }
+}
+
+// A slice file replaced at a known step of the load: after the sort (before the first slice is
+// read for the volume's rows and scale) or once the volume is made (before the pixels). A file of
+// the same place and samples is read whole with its own rescale, and said; one that lies
+// elsewhere, or whose rescale cannot be right, refuses the load naming the slice.
+TEST(VolumeLoading, ASliceReplacedBetweenTheSortAndItsPixelsIsReadWholeOrRefused) {
+  struct Case {
+    const char* name;
+    int replaced;
+    const char* when;  // the load's message after which the file is replaced
+    std::function<void(DcmDataset&)> change;
+    // In the notes when it loads (none said of the slice when empty), in the error when it is
+    // refused.
+    const char* noteOrError;
+  };
+  const Case cases[] = {
+      {"same values, before the pixels", 5, "Creating volume", SameValuesOtherwise,
+       "Slice small5.dcm changed while the series was read (a file put in its place); it was "
+       "read whole as it is now, with its new rescale.\n"},
+      {"same values, first slice before its rows", 0, "Ready", SameValuesOtherwise, ""},
+      {"same values, first slice before its pixels", 0, "Creating volume", SameValuesOtherwise,
+       "Slice small0.dcm changed while the series was read"},
+      {"elsewhere", 5, "Creating volume",
+       [](DcmDataset& set) { set.putAndInsertString(DCM_ImagePositionPatient, "-1\\-1\\127.5"); },
+       "Slice small5.dcm changed while the series was read: it now lies elsewhere or holds "
+       "other samples. Load the series again."},
+      {"slope of 0", 5, "Creating volume",
+       [](DcmDataset& set) { set.putAndInsertString(DCM_RescaleSlope, "0"); },
+       "Slice small5.dcm changed while the series was read; as it is now, it has a Rescale "
+       "Slope of 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = zdtest::MakeTempDir();
+    const std::vector<std::string> files = medtest::WriteSmallSeries(folder, 12, nullptr);
+    ASSERT_EQ(files.size(), 12u);
+    const std::string& path = files[static_cast<size_t>(c.replaced)];
+    const std::string other =
+        medtest::WriteSeries(zdtest::MakeTempDir(), {path}, [&](int, DcmDataset& set) {
+          c.change(set);
+          return true;
+        }).at(0);
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    bool renamed = false;
+    job.SetMessageSink([&](const std::string& text, double) {
+      if (!renamed && text == c.when) renamed = std::rename(other.c_str(), path.c_str()) == 0;
+    });
+    const bool loaded = job.Load(&target, files);
+    ASSERT_TRUE(renamed);
+    if (!loaded) {
+      EXPECT_NE(job.GetDicomError().find(c.noteOrError), std::string::npos) << job.GetDicomError();
+      EXPECT_STRNE(c.noteOrError, "");
+      continue;
+    }
+    const std::string& notes = target.information.geometryNotes;
+    if (*c.noteOrError == '\0')
+      EXPECT_EQ(notes.find("changed"), std::string::npos) << notes;
+    else
+      EXPECT_NE(notes.find(c.noteOrError), std::string::npos) << notes;
+    ASSERT_EQ(target.voxels.size(), 12u * 16u * 2u);
+    const auto* voxels = reinterpret_cast<const uint16_t*>(target.voxels.data());
+    const VolumeInformation& info = target.information;
+    for (int slice = 0; slice < 12; ++slice)
+      EXPECT_DOUBLE_EQ(voxels[slice * 16] * info.rescaleSlope + info.rescaleIntercept,
+                       100.0 * (slice + 1) - 1024.0)
+          << "slice " << slice;
+  }
+}
+
 // Native slices are read straight into the volume's memory; compressed slices, and those of
 // another byte order, are decoded or swapped and still end up with the same values. Series of
 // little-endian, JPEG lossless and big-endian slices in turn, into the medical object's volume

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "appcore/medical/loading/SliceStack.h"
 #include "dataaccess/adapters/AdapterFactory.h"
@@ -345,10 +346,16 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   m_hasStackSpacing = plan.stack.spacing > 0.0;
 
   m_dataSet.DeleteRows();
-  ImageDataRow* first = ReadImageFile(plan.slices.front().path, m_dataSet, false, 0);
-  if (!first) return Fail("The first slice cannot be read: " + plan.slices.front().path);
-  const ImagePixelDataType& pixel = first->imagePixel;
-  if (!CreateVolume(pixel.columns.GetValue(), pixel.rows.GetValue(), plan.stack.depth,
+  // The first slice's rows give the volume its patient, study and series, and the volume's
+  // values their scale (its rescale): the record of that reading stands for the first slice from
+  // here on, so that the scale the slices are brought to is the one the volume is said to have.
+  SliceRecord firstRead;
+  std::unique_ptr<DataAdapter> firstFile;
+  ImageDataRow* first =
+      RereadSlice(plan.slices.front(), m_dataSet, false, nullptr, 0, firstRead, &firstFile);
+  if (!first) return Fail(m_lastError);
+  plan.slices.front() = std::move(firstRead);
+  if (!CreateVolume(plan.slices.front().columns, plan.slices.front().rows, plan.stack.depth,
                     VolumeBits(plan.slices.front().bitsAllocated, plan.slices.front().bitsStored),
                     NumberDataType<int>(plan.slices.front().pixelRepresentation)))
     return Fail("The volume could not be created (not enough memory?).");
@@ -357,21 +364,14 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   // Each slice file is read with its pixels into a data set of its own, which goes before the
   // next file is read (it may refer to the volume's memory).
   std::unique_ptr<PatientDataSet> held;
-  const ReadSource readFile = [&](const SliceRecord& slice, void* memory,
-                                  size_t bytes) -> const uint8_t* {
+  SliceRecord reread;
+  const ReadSource readFile = [&](const SliceRecord& slice, void* memory, size_t bytes,
+                                  const SliceRecord*& values) -> const uint8_t* {
     held = std::make_unique<PatientDataSet>();
     held->SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image = ReadImageFile(slice.path, *held, true, 0, memory, bytes);
-    if (!image) {
-      m_lastError = "A slice cannot be read: " + slice.path;
-      return nullptr;
-    }
-    const ImagePixelDataType& own = image->imagePixel;
-    if (own.rows.GetValue() != slice.rows || own.columns.GetValue() != slice.columns ||
-        own.bitsAllocated.GetValue() != slice.bitsAllocated) {
-      m_lastError = "A slice changed its matrix or bit depth: " + slice.path;
-      return nullptr;
-    }
+    ImageDataRow* image = RereadSlice(slice, *held, true, memory, bytes, reread);
+    if (!image) return nullptr;
+    values = &reread;
     const FrameDataType* frame = FirstFrame(image);
     if (!frame || frame->GetFramePixelSize() != bytes) {
       m_lastError = "A slice has no pixel data of the expected size: " + slice.path;
@@ -389,9 +389,53 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   const bool delivered = Deliver(plan, readFile);
   held.reset();
   if (!delivered) return Fail(m_lastError);
-  KeepGroupPlan(std::move(plan), first);
+  KeepGroupPlan(std::move(plan), first, dynamic_cast<DicomFileDataAdapter*>(firstFile.get()));
   OnLoadCompleted();
   return true;
+}
+
+ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& planned,
+                                                           PatientDataSet& dataSet, bool withPixels,
+                                                           void* memory, size_t bytes,
+                                                           SliceRecord& read,
+                                                           std::unique_ptr<DataAdapter>* parsed) {
+  // The sort read the file's record from one opening of it, and this reads it again from
+  // another: a file renamed into its place meanwhile (a series received again into its folder, a
+  // sync tool) is another file. The pixels are taken only with the record of their own reading,
+  // never with the sort's of another file. Keeping every slice's file open from the sort to its
+  // pixels would take a descriptor a slice, past what a process may hold for a long series.
+  std::unique_ptr<DataAdapter> adapter;
+  ImageDataRow* image =
+      ReadImageFile(planned.path, dataSet, withPixels, 0, memory, bytes, nullptr, &adapter);
+  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  std::optional<SliceRecord> own;
+  if (image && file) own = TakeSliceRecord(*file, *image, planned.path);
+  if (!own) {
+    m_lastError = "A slice cannot be read: " + planned.path;
+    return nullptr;
+  }
+  const SliceReread match = CompareReread(planned, *own);
+  if (match == SliceReread::Other) {
+    m_lastError = SliceLabel(planned) + " changed while the series was read: it now lies " +
+                  "elsewhere or holds other samples. Load the series again.";
+    return nullptr;
+  }
+  if (match == SliceReread::OtherValues) {
+    const std::string fault = RescaleFault(own->rescaleSlope, own->rescaleIntercept,
+                                           own->bitsStored, own->pixelRepresentation == 1);
+    if (!fault.empty()) {
+      m_lastError = SliceLabel(planned) + " changed while the series was read; as it is now, it " +
+                    fault + ".";
+      return nullptr;
+    }
+    const std::string note = SliceLabel(planned) + " changed while the series was read (a file " +
+                             "put in its place); it was read whole as it is now, with its new " +
+                             "rescale.\n";
+    if (withPixels && m_geometryNotes.find(note) == std::string::npos) m_geometryNotes += note;
+  }
+  read = std::move(*own);
+  if (parsed) *parsed = std::move(adapter);
+  return image;
 }
 
 bool VoruzoSimpleVolumeDataSetHelper::Deliver(const Plan& plan, const ReadSource& read) {
@@ -410,7 +454,6 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
   for (size_t i = 0; i < slices.size(); ++i) {
     if (Cancelled()) return false;
     const SliceRecord& slice = slices[i];
-    const SampleReader read = ReaderOf(slice);
     // The volume's slice only when it is the size of this one; else a slice of our own.
     auto* target =
         static_cast<uint8_t*>(m_target->GetSliceMemory(static_cast<int32_t>(i), sliceBytes));
@@ -419,10 +462,12 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
       target = scratch.data();
     }
     // A native slice is read straight into its place in the volume.
-    const uint8_t* source = readSource(slice, target, sliceBytes);
+    const SliceRecord* values = &slice;
+    const uint8_t* source = readSource(slice, target, sliceBytes, values);
     if (!source) return false;
-    if (slice.rescaleSlope == first.rescaleSlope &&
-        slice.rescaleIntercept == first.rescaleIntercept) {
+    const SampleReader read = ReaderOf(*values);
+    if (values->rescaleSlope == first.rescaleSlope &&
+        values->rescaleIntercept == first.rescaleIntercept) {
       // Compressed slices, and any the reader could not put in place, come in bytes of their own.
       if (!read.WholeWords())
         StoreValues(source, target, count, read);
@@ -432,7 +477,7 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
       // The slice's values on the first slice's scale (in place when read into the volume: each
       // sample is read before it is written).
       for (size_t k = 0; k < count; ++k) {
-        const double value = (read(source, k) * slice.rescaleSlope + slice.rescaleIntercept -
+        const double value = (read(source, k) * values->rescaleSlope + values->rescaleIntercept -
                               first.rescaleIntercept) /
                              first.rescaleSlope;
         if (value < range.low - 0.5 || value > range.high + 0.5) {
@@ -471,12 +516,13 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
   std::vector<uint8_t> frameBytes(sliceBytes);  // each native source slice is read into it
   auto loadSource = [&](int index, std::vector<float>& into) -> bool {
     const SliceRecord& slice = slices[static_cast<size_t>(index)];
-    const uint8_t* source = readSource(slice, frameBytes.data(), frameBytes.size());
+    const SliceRecord* values = &slice;
+    const uint8_t* source = readSource(slice, frameBytes.data(), frameBytes.size(), values);
     if (!source) return false;
-    const SampleReader read = ReaderOf(slice);
+    const SampleReader read = ReaderOf(*values);
     for (size_t k = 0; k < pixels; ++k)
-      into[k] = static_cast<float>((read(source, k) * slice.rescaleSlope +
-                                    slice.rescaleIntercept - first.rescaleIntercept) /
+      into[k] = static_cast<float>((read(source, k) * values->rescaleSlope +
+                                    values->rescaleIntercept - first.rescaleIntercept) /
                                    first.rescaleSlope);
     if (index == 0) fill = *std::min_element(into.begin(), into.end());
     return true;
@@ -743,14 +789,20 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
   return true;
 }
 
-void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan, const ImageDataRow* firstImage) {
-  const std::string path = plan.slices.front().path;
+void VoruzoSimpleVolumeDataSetHelper::KeepGroupPlan(Plan plan, const ImageDataRow* firstImage,
+                                                    DicomFileDataAdapter* firstFile) {
   PatientDataSet dataSet;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-  const ImageDataRow* image = firstImage ? firstImage : ReadImageFile(path, dataSet, false, 0);
+  std::unique_ptr<DataAdapter> parsed;
+  const ImageDataRow* image = firstImage;
+  DicomFileDataAdapter* file = firstFile;
+  if (!image) {
+    image =
+        ReadImageFile(plan.slices.front().path, dataSet, false, 0, nullptr, 0, nullptr, &parsed);
+    file = dynamic_cast<DicomFileDataAdapter*>(parsed.get());
+  }
   if (image && image->GetRowKind() == DataRowKind::CtImage) return;
-  std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
-  auto* file = dynamic_cast<DicomFileDataAdapter*>(adapter.get());
+  // The window of the groups of the same reading as the image.
   FrameGroupSet groups;
   if (image && file && ReadFrameGroups(*file, *image, groups))
     plan.hasWindow = SharedWindow((*groups.shared)[0], plan.windowCenter, plan.windowWidth);
@@ -819,8 +871,9 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
     if (held >= 0) image->imagePixel.frames.RemoveFrame(static_cast<uint32_t>(held));
     held = -1;
   };
-  const ReadSource readFrame = [&](const SliceRecord& slice, void* memory,
-                                   size_t bytes) -> const uint8_t* {
+  // The frames' records are of the one reading of the file that every frame is read from.
+  const ReadSource readFrame = [&](const SliceRecord& slice, void* memory, size_t bytes,
+                                   const SliceRecord*&) -> const uint8_t* {
     release();
     const auto index = static_cast<uint32_t>(slice.frame);
     file->SetFrameMemory(memory, memory != nullptr ? bytes : 0);
@@ -882,15 +935,19 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   // The rows and geometry of the slice the load begins with, as the load takes them: the file
   // listed first may lie anywhere along the stack, or be none of it.
   m_dataSet.DeleteRows();
-  ImageDataRow* front =
-      plan.stack.ok ? ReadImageFile(plan.slices.front().path, m_dataSet, false, 0) : nullptr;
+  std::unique_ptr<DataAdapter> frontFile;
+  ImageDataRow* front = plan.stack.ok ? ReadImageFile(plan.slices.front().path, m_dataSet, false, 0,
+                                                      nullptr, 0, nullptr, &frontFile)
+                                      : nullptr;
   const bool stackFirst = front != nullptr;
   if (!stackFirst) {
     m_dataSet.DeleteRows();
     front = ReadImageFile(files.front(), m_dataSet, false, 0);
   }
   if (!TakeRowChain(front)) return false;
-  if (plan.stack.ok) KeepGroupPlan(std::move(plan), stackFirst ? front : nullptr);
+  if (plan.stack.ok)
+    KeepGroupPlan(std::move(plan), stackFirst ? front : nullptr,
+                  stackFirst ? dynamic_cast<DicomFileDataAdapter*>(frontFile.get()) : nullptr);
   // The sort read every slice's header: the dose of the series is summed from its records (from
   // the first file's when the sort kept none).
   if (slices.empty() && front->GetRowKind() == DataRowKind::CtImage) {

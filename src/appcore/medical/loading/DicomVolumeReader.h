@@ -112,11 +112,25 @@ class VoruzoSimpleVolumeDataSetHelper
   };
   // Gives the stored bytes of one source slice of the stack (a series' file, or a frame of a
   // multi-frame file), read into `memory` where it can (a native slice of `bytes` bytes), else
-  // in bytes of its own; they stay valid until the next call. Null, with the reason in
+  // in bytes of its own; they stay valid until the next call. `values` (the slice's record when
+  // called) is pointed at the record the bytes are to be read with, which is that of the same
+  // reading of the file: it stays valid until the next call. Null, with the reason in
   // m_lastError, when the slice cannot be read whole.
-  using ReadSource =
-      std::function<const uint8_t*(const ZenaraDental::DataModule::DataAdapterModule::SliceRecord&,
-                                   void* memory, size_t bytes)>;
+  using ReadSource = std::function<const uint8_t*(
+      const ZenaraDental::DataModule::DataAdapterModule::SliceRecord&, void* memory, size_t bytes,
+      const ZenaraDental::DataModule::DataAdapterModule::SliceRecord*& values)>;
+  // A slice's file read again after the sort (with its pixels into `memory` where they fit, or
+  // without) into `dataSet`: the image, with the record of this reading in `read` and its
+  // adapter, still holding the file, in `parsed` (when given). Null, with the reason in
+  // m_lastError, when it does not read, or is no longer the slice that was planned: a file
+  // renamed into its place since that lies elsewhere or has other samples, or whose rescale
+  // cannot be right. A file that differs from the planned one only in how its samples give
+  // values is read whole with its own record, and said in the notes when its pixels are read.
+  ZenaraDental::DataModule::ImageDataRow* RereadSlice(
+      const ZenaraDental::DataModule::DataAdapterModule::SliceRecord& planned,
+      ZenaraDental::DataModule::PatientDataSet& dataSet, bool withPixels, void* memory,
+      size_t bytes, ZenaraDental::DataModule::DataAdapterModule::SliceRecord& read,
+      std::unique_ptr<ZenaraDental::DataModule::DataAdapterModule::DataAdapter>* parsed = nullptr);
   // The slices of the planned stack to the target, as they are or resampled onto its grid.
   bool Deliver(const Plan& plan, const ReadSource& read);
   bool DeliverPlainSlices(const Plan& plan, const ReadSource& read);
@@ -133,9 +147,13 @@ class VoruzoSimpleVolumeDataSetHelper
   // A stack of slices placed by their functional groups kept as a multi-frame file's plan, so
   // that the volume's geometry, scale and window come from the slices' records and the first
   // slice's groups, as a multi-frame file's do, and not from attributes such a file lacks.
-  // `firstImage`: the first slice's image row when the caller has read it already, else null.
-  // Nothing is kept when that slice is a CT slice.
-  void KeepGroupPlan(Plan plan, const ZenaraDental::DataModule::ImageDataRow* firstImage);
+  // `firstImage`: the first slice's image row when the caller has read it already, with
+  // `firstFile` the adapter that read it and holds it still, else both null. Nothing is kept
+  // when that slice is a CT slice.
+  void KeepGroupPlan(
+      Plan plan, const ZenaraDental::DataModule::ImageDataRow* firstImage,
+      ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomFileDataAdapter*
+          firstFile);
   bool PlanFrames(ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::
                       DicomFileDataAdapter& file,
                   ZenaraDental::DataModule::ImageDataRow& image);

@@ -580,7 +580,8 @@ bool SimpleVolumeDataSetHelper::ReportProgress(double fraction) {
 ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
                                                        PatientDataSet& dataSet, bool withPixels,
                                                        uint32_t frame, void* frameMemory,
-                                                       size_t frameMemorySize, bool* unreadable) {
+                                                       size_t frameMemorySize, bool* unreadable,
+                                                       std::unique_ptr<DataAdapter>* parsed) {
   if (unreadable) *unreadable = false;
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
   if (!adapter) {
@@ -614,16 +615,18 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
   if (rows.Count() != 1) return nullptr;
   DataRow* row = rows.First();
   if (!row || !row->IsOfFamily(DataRowFamily::Image)) return nullptr;
+  if (parsed) *parsed = std::move(adapter);
   return static_cast<ImageDataRow*>(row);
 }
 
 ImageDataRow* SimpleVolumeDataSetHelper::ReadImageWithSeries(const std::string& path,
                                                              PatientDataSet& dataSet,
                                                              SeriesDataRow*& series,
-                                                             bool* unreadable) {
+                                                             bool* unreadable,
+                                                             std::unique_ptr<DataAdapter>* parsed) {
   series = nullptr;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-  ImageDataRow* image = ReadImageFile(path, dataSet, false, 0, nullptr, 0, unreadable);
+  ImageDataRow* image = ReadImageFile(path, dataSet, false, 0, nullptr, 0, unreadable, parsed);
   PatientDataRow* patient = nullptr;
   StudyDataRow* study = nullptr;
   if (!image || !dataSet.GetPatientOfInstance(image, patient) ||
@@ -649,28 +652,37 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   PatientDataSet dataSet;
   SeriesDataRow* series = nullptr;
   bool unreadable = false;
-  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, &unreadable);
+  // The record is made of one reading of the file: its attributes, and the functional groups of
+  // a file placed by them, read from the file as it was loaded once.
+  std::unique_ptr<DataAdapter> parsed;
+  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, &unreadable, &parsed);
   if (unreadable && leftOut) *leftOut = "could not be read (empty, cut short or damaged)";
   if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
+  auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(parsed.get());
+  if (!file) return std::nullopt;
+  return TakeSliceRecord(*file, *image, path, leftOut);
+}
+
+std::optional<SliceRecord> TakeSliceRecord(DicomCodecModule::DicomFileDataAdapter& file,
+                                           const ImageDataRow& image, const std::string& path,
+                                           std::string* leftOut) {
   SliceRecord record;
   record.path = path;
   // A file of several frames is none of the series' slices, of whatever class: it is left out
   // and said, not dropped as a file of another series is, nor taken for the slice its first
   // frame would give.
-  const int32_t frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
-  if (frames > 1 || (frames != 1 && image->GetRowKind() != DataRowKind::CtImage)) {
+  const int32_t frames = image.numberOfFrames.IsUnset() ? 1 : image.numberOfFrames.GetValue();
+  if (frames > 1 || (frames != 1 && image.GetRowKind() != DataRowKind::CtImage)) {
     record.framesInFile = frames;
     record.positionFault = Printed("holds %g frames, where a slice holds one", frames);
     return record;
   }
-  if (image->GetRowKind() != DataRowKind::CtImage) {
+  if (image.GetRowKind() != DataRowKind::CtImage) {
     // A file of one frame placed by its functional groups (an Enhanced CT or X-ray 3D
     // craniofacial image, as some scanners write a series) is a slice as a CT file is; its
     // top-level attributes give none of its geometry or scale.
-    std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
-    auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
     FrameGroupSet groups;
-    if (!file || !ReadFrameGroups(*file, *image, groups) || groups.IsEmpty()) {
+    if (!ReadFrameGroups(file, image, groups) || groups.IsEmpty()) {
       // Nothing places it, but it is a file of the series: it is left out and said, as a
       // damaged file is, and does not count among the slices (a series that loaded without it
       // still loads; it could as well be a file of another kind read as the object's class).
@@ -680,22 +692,51 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
       return std::nullopt;
     }
     const FunctionalGroups* own = groups.Own(0);
-    TakeFrameRecord(*image, groups, 0,
-                    FrameGroup(own, (*groups.shared)[0], &FunctionalGroups::planePosition)
-                        .imagePositionPatient,
-                    record);
+    TakeFrameRecord(
+        image, groups, 0,
+        FrameGroup(own, (*groups.shared)[0], &FunctionalGroups::planePosition).imagePositionPatient,
+        record);
     return record;
   }
-  const auto* ct = static_cast<const CtImageDataRow*>(image);
-  TakeSliceGeometry(ct->imageOrientationPatient, ct->imagePositionPatient, ct->pixelSpacing,
-                    record);
-  const ImagePixelDataType& pixel = ct->imagePixel;
+  const auto& ct = static_cast<const CtImageDataRow&>(image);
+  TakeSliceGeometry(ct.imageOrientationPatient, ct.imagePositionPatient, ct.pixelSpacing, record);
+  const ImagePixelDataType& pixel = ct.imagePixel;
   TakePixelDescription(pixel, record);
   TakeRescale(pixel.modalityLut.rescale, record);
-  TakeThickness(ct->sliceThickness, record);
-  record.hasDoseAreaProduct = !ct->imageAreaDoseProduct.IsUnset();
-  record.doseAreaProduct = ct->imageAreaDoseProduct.GetValue();
+  TakeThickness(ct.sliceThickness, record);
+  record.hasDoseAreaProduct = !ct.imageAreaDoseProduct.IsUnset();
+  record.doseAreaProduct = ct.imageAreaDoseProduct.GetValue();
   return record;
+}
+
+SliceReread CompareReread(const SliceRecord& planned, const SliceRecord& read) {
+  const auto same = [](const double* a, const double* b, int count) {
+    return std::equal(a, a + count, b);
+  };
+  // Where the slice lies and what its samples are: what the stack was planned and the volume
+  // made with. The dose is not compared: the load sums it from the reads of the pixels.
+  const bool place =
+      planned.frame == read.frame && planned.framesInFile == read.framesInFile &&
+      planned.distance == read.distance && same(planned.position, read.position, 3) &&
+      same(planned.orientation, read.orientation, 6) && planned.hasPosition == read.hasPosition &&
+      planned.hasOrientation == read.hasOrientation &&
+      same(planned.pixelSpacing, read.pixelSpacing, 2) &&
+      planned.hasPixelSpacing == read.hasPixelSpacing &&
+      planned.sliceThickness == read.sliceThickness &&
+      planned.hasSliceThickness == read.hasSliceThickness &&
+      planned.sliceThicknessUnreadable == read.sliceThicknessUnreadable &&
+      planned.positionFault == read.positionFault && planned.seriesFault == read.seriesFault &&
+      planned.pixelSpacingFault == read.pixelSpacingFault;
+  const bool samples = planned.rows == read.rows && planned.columns == read.columns &&
+                       planned.bitsAllocated == read.bitsAllocated &&
+                       planned.bitsStored == read.bitsStored &&
+                       planned.hasPixelRepresentation == read.hasPixelRepresentation &&
+                       planned.pixelRepresentation == read.pixelRepresentation;
+  if (!place || !samples) return SliceReread::Other;
+  const bool values = planned.rescaleSlope == read.rescaleSlope &&
+                      planned.rescaleIntercept == read.rescaleIntercept &&
+                      planned.storedShift == read.storedShift;
+  return values ? SliceReread::Same : SliceReread::OtherValues;
 }
 
 void SimpleVolumeDataSetHelper::ForgetLastSort() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class SeriesDataRow;
 class StudyDataRow;
 
 namespace DataAdapterModule {
+class DataAdapter;
 namespace DicomCodecModule {
 class DicomFileDataAdapter;
 }  // namespace DicomCodecModule
@@ -108,6 +110,21 @@ void TakePixelDescription(const ImagePixelDataType& pixel, SliceRecord& record);
 // neither gives a rescale), placed at `position`.
 void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int32_t index,
                      const ImagePositionDataType& position, SliceRecord& record);
+// The record of the slice file at `path` as one reading of it gives it: `image` is the file's
+// image row, `file` the adapter that read it, still holding the file (the groups of a file placed
+// by them are read from it). A file of several frames gives a record whose position fault says
+// so. Nothing for a file of one frame that nothing places: `leftOut` (when given) then says so.
+std::optional<SliceRecord> TakeSliceRecord(DicomCodecModule::DicomFileDataAdapter& file,
+                                           const ImageDataRow& image, const std::string& path,
+                                           std::string* leftOut = nullptr);
+// How a later read of a slice's file stands to the record its stack was planned from.
+enum class SliceReread {
+  Same,         // the same slice: the same record
+  OtherValues,  // the same place, matrix and sample bits with another rescale or High Bit: the
+                // file was replaced by one that differs only in how its samples give values
+  Other,        // another place, matrix or sample bits: not the slice planned
+};
+SliceReread CompareReread(const SliceRecord& planned, const SliceRecord& read);
 
 // The records of a stack placed along their normal, in increasing distance: a record at the
 // place of an earlier one (in the order given) is dropped; among several, a record without a
@@ -237,15 +254,19 @@ class SimpleVolumeDataSetHelper {
   // frame of exactly `frameMemorySize` bytes is read straight into that memory and the row's
   // frame refers to it (so the data set must not outlive it); any other frame gets bytes of its
   // own, and the caller compares the frame's bytes with its memory to know which happened.
-  // `unreadable` (when given) is set when the file does not read as DICOM at all.
+  // `unreadable` (when given) is set when the file does not read as DICOM at all. `parsed`
+  // (when given) takes the adapter that read the image, still holding the file parsed, so that
+  // whatever else is read of it (its functional groups) is read from that same reading.
   ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
                               uint32_t frame, void* frameMemory = nullptr,
-                              size_t frameMemorySize = 0, bool* unreadable = nullptr);
+                              size_t frameMemorySize = 0, bool* unreadable = nullptr,
+                              std::unique_ptr<DataAdapter>* parsed = nullptr);
   // Reads one file's attributes into `dataSet` (its rows compared loosely); the file's image row,
   // with its series row in `series`, when the image has its patient, study and series, else
   // null.
   ImageDataRow* ReadImageWithSeries(const std::string& path, PatientDataSet& dataSet,
-                                    SeriesDataRow*& series, bool* unreadable = nullptr);
+                                    SeriesDataRow*& series, bool* unreadable = nullptr,
+                                    std::unique_ptr<DataAdapter>* parsed = nullptr);
   // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
   // nothing; `leftOut` (when given) then says why a file that may be a slice of the series is
   // none (it does not read as DICOM at all, or it is of the series but nothing places it), and
