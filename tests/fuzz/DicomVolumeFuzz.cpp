@@ -1,8 +1,10 @@
 // libFuzzer target of the DICOM volume reader: any bytes are read as a volume file, a
 // multi-frame one through its functional groups (each frame placed, measured and rescaled, the
 // stack checked, planned and delivered, resampled where its frames leave their line), a single
-// slice as a series of one, and as the information the file preview reads. A volume is never
-// larger than the bound below; the loader's answer is a volume or a refusal, never a fault.
+// slice as a series of one, and as the information the file preview reads; then listed beside a
+// copy of itself, as a folder holding one series twice, whose sort decides which of its files
+// make the volume. A volume is never larger than the bound below; the loader's answer is a volume
+// or a refusal, never a fault.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "FuzzInput.h"
 #include "appcore/medical/MedicalObjectCallback.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace {
 
@@ -63,5 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   VoruzoSimpleVolumeDataSetHelper information(path, nullptr);
   if (information.ReadFirstInstance(path) >= 1) information.ReadMultiFrameInformationAndComplete(path);
+  {
+    const std::string copy = fuzzinput::WriteFile("volume-copy.dcm", data, size);
+    Volume volume;
+    VolumeLoadingJob job;
+    job.LoadDicom(&volume, {path, copy});
+  }
   return 0;
 }

@@ -756,6 +756,16 @@ multiframe_seeds = {
     'xray3d-frame-unplaced.dcm': multiframe(XRAY_3D, stack[:1] + [None] + stack[2:]),
     'xray3d-items-too-few.dcm': multiframe(XRAY_3D, stack, items=3),
 }
+# A CT file of several frames, all placed by its own Image Position: no slice of a series, and a
+# volume of one place.
+multiframe_seeds['ct-frames.dcm'] = part10(CT, (
+    identity(CT, 99, 'Multi^Frame') + element(0x0020, 0x0032, b'DS', ds_text(0, 0, 0)) +
+    element(0x0020, 0x0037, b'DS', ds_text(1, 0, 0, 0, 1, 0)) +
+    pixel_description((12, 11, 0), frames=3, spacing=(0.5, 0.5)) +
+    element(0x0028, 0x1052, b'DS', '-1024') + element(0x0028, 0x1053, b'DS', '1') +
+    element(0x7FE0, 0x0010, b'OW', b''.join(struct.pack('<16H', *[100 * (f + 1) + p
+                                                                  for p in range(16)])
+                                            for f in range(3)))))
 for name, data in multiframe_seeds.items():
     write(os.path.join(folder('seeds', 'multiframe'), name), data)
 
