@@ -1,44 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "PipeWatch.h"
 #include "TempFiles.h"
 #include "TestData.h"
+#include "WithoutWriteOverride.h"
 #include "datamodel/DataStream.h"
 #include "datamodel/FileUtils.h"
 #include "datamodel/SmartBuffer.h"
 #include "datamodel/ZipUtils.h"
 
 using namespace ZenaraDental::DataModule;
-
-namespace {
-
-// Runs `check` in a child process without root's right to bypass file permissions, so that
-// permission tests mean the same for every user; true when the child's check held.
-bool HoldsForUnprivilegedUser(const std::function<bool()>& check) {
-  if (geteuid() != 0) return check();
-  const pid_t child = fork();
-  if (child == 0) {
-    const uid_t nobody = 65534;
-    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
-    _exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Path texts
@@ -125,7 +105,7 @@ TEST(FileFunctionsTest, WritabilityFollowsPermissions) {
   zdtest::WriteFile(writable, "x");
   ASSERT_EQ(chmod(writable.c_str(), 0666), 0);
 
-  EXPECT_TRUE(HoldsForUnprivilegedUser([&] {
+  EXPECT_TRUE(zdtest::HoldsWithoutWriteOverride([&] {
     return !IsWritable(file) && CanOpen(file, FileAccessRights::Read) && IsWritable(writable) &&
            CanOpen(writable, FileAccessRights::Read | FileAccessRights::Write);
   }));

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "MedicalTestSupport.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
+#include "WithoutWriteOverride.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/medical/context/ContextManager.h"
@@ -790,37 +790,19 @@ TEST_F(ContextFiles, DicomVolumesAreNamedByTheirSeriesAndListWithBothExtensionCa
 
 }  // namespace
 
-namespace {
-// Runs `body` in a child process that cannot write the folders the test made (as the user
-// nobody when the tests run as root); its exit status, 0 when `body` was true.
-template <typename Body>
-int RunUnprivileged(Body body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    ::_exit(body() ? 0 : 1);
-  }
-  int status = -1;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-}  // namespace
-
 // A series on read-only media (a patient disc): its analyses go to the user's cache folder under
 // the series' own path, and are found there again.
 TEST_F(ContextFiles, AReadOnlySeriesKeepsItsContextsInTheUsersCache) {
   const std::string root = zdtest::MakeTempDir();
-  ::chmod(root.c_str(), 0755);
   const std::string disc = root + "/disc", cache = root + "/cache";
   ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0777));
-  ::chmod(cache.c_str(), 0777);
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
   const wxFileName volume = Path(disc, "scan.vol");
   Touch(volume);
   ::chmod(disc.c_str(), 0555);
   zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
 
-  const int status = RunUnprivileged([&] {
+  const bool held = zdtest::HoldsWithoutWriteOverride([&] {
     const wxString expected = wxString::FromUTF8(cache + "/morvantis/contexts" + disc);
     if (ContextFolder(volume) != expected) return false;
     const wxFileName base = ContextIO::GetDefaultContext(volume);
@@ -832,7 +814,7 @@ TEST_F(ContextFiles, AReadOnlySeriesKeepsItsContextsInTheUsersCache) {
            listed[0].SameAs(base);
   });
   ::chmod(disc.c_str(), 0755);
-  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(held);
   EXPECT_FALSE(Path(disc, "scan.xml").FileExists()) << "nothing is written beside the series";
   // A writable series keeps them beside itself.
   EXPECT_EQ(ContextFolder(volume), wxString::FromUTF8(disc));
@@ -907,11 +889,9 @@ TEST_F(ContextFiles, ASeriesWithoutDcmNamesIsNamedByItsSeries) {
 TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
   ZD_REQUIRE_TESTDATA();
   const std::string root = zdtest::MakeTempDir();
-  ::chmod(root.c_str(), 0755);
   const std::string disc = root + "/disc", cache = root + "/cache";
   ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0777));
-  ::chmod(cache.c_str(), 0777);
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
   const std::vector<wxFileName> slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
   ASSERT_EQ(slices.size(), 2u);
   // The case's analyses as the disc carries them: the base one and the plan, its default.
@@ -928,7 +908,7 @@ TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
   zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
 
   const wxString kept = wxString::FromUTF8(cache + "/morvantis/contexts" + disc);
-  const int status = RunUnprivileged([&] {
+  const bool held = zdtest::HoldsWithoutWriteOverride([&] {
     const wxFileName chosen = ContextIO::GetDefaultContext(slices[1]);
     std::vector<wxFileName> listed;
     int highest = -1;
@@ -943,7 +923,7 @@ TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
   });
   for (const auto& entry : std::filesystem::directory_iterator(disc)) ::chmod(entry.path().c_str(), 0644);
   ::chmod(disc.c_str(), 0755);
-  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(held);
   std::set<std::string> after;
   for (const auto& entry : std::filesystem::directory_iterator(disc)) after.insert(entry.path().filename());
   EXPECT_EQ(after, before) << "nothing is written on the disc";
