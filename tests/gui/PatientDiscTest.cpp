@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -40,6 +41,8 @@
 #include "widgets/basics/Button.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
+#include "WithoutWriteOverride.h"
+#include "gui/shell/VolumeFiles.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdicdir.h>
@@ -342,73 +345,101 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
   EXPECT_EQ(after, before);
 }
 
-// A disc made again from a folder the program cannot write (a received disc, a read-only share):
-// the plan on screen went into the user's cache, as every save there does, and the disc carries
-// that plan where an open of the disc finds it, not the analyses the folder came with. The
-// folder is unwritable to the user nobody, whom the preparation runs as (the super-user may
-// write anything); the image is then made and read as the tests' own user.
+// A disc made again from a folder the program cannot write (a received disc, a read-only share),
+// the volume opened as a user opens it: by one of its files, by its folder (as the run command
+// takes it) or by its DICOMDIR. The plan on screen went into the user's cache, as every save
+// there does, and the disc carries that plan where an open of the disc finds it, not the
+// analyses the folder came with. The preparation runs without the super-user's right to write
+// anywhere, to which the folder is read-only as to anyone; the image is then made and read by
+// the test itself.
 TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
   ZD_REQUIRE_TESTDATA();
   DCMBurner* burner = InstalledBurner();
   if (!burner) GTEST_SKIP() << "no data folder, or xorriso or the disc tool not found";
-  const std::string root = zdtest::MakeTempDir();
-  const std::string media = root + "/media", cache = root + "/cache", tmp = root + "/tmp", home = root + "/home";
-  for (const std::string& folder : {root, media, cache, tmp, home}) {
-    fs::create_directories(folder);
-    fs::permissions(folder, folder == root || folder == media ? fs::perms(0755) : fs::perms(0777));
-  }
-  const wxFileName volume = CopyPhantom(media);
-  // The analysis the folder came with, and the folder made read-only.
-  const wxFileName received = ContextIO::GetDefaultContext(volume);
-  ASSERT_TRUE(ContextIO::UpdateContext(received, "As received", "", volume));
-  for (const auto& entry : fs::directory_iterator(media)) fs::permissions(entry.path(), fs::perms(0444));
-  fs::permissions(media, fs::perms(0555));
-  ScopedTmp scopedTmp(tmp);
-  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
-  zdtest::ScopedEnv homeEnv("HOME", home.c_str());
+  enum class Opened { File, Folder, DicomDir };
+  for (const Opened opened : {Opened::File, Opened::Folder, Opened::DicomDir}) {
+    SCOPED_TRACE(opened == Opened::File ? "opened by a file" : opened == Opened::Folder ? "opened by the folder"
+                                                                                        : "opened by its DICOMDIR");
+    const std::string root = zdtest::MakeTempDir();
+    const std::string media = root + "/media", cache = root + "/cache", tmp = root + "/tmp", home = root + "/home";
+    for (const std::string& folder : {media, cache, tmp, home}) fs::create_directories(folder);
+    const wxFileName file = CopyPhantom(media);
+    if (opened == Opened::DicomDir) {
+      std::vector<std::string> command = {"dcmmkdir", "-q", "+I", "+id", media, "+D", media + "/DICOMDIR"};
+      for (const auto& entry : fs::directory_iterator(media))
+        if (entry.path().filename().string().rfind("I", 0) == 0) command.push_back(entry.path().filename().string());
+      std::string output;
+      ASSERT_EQ(guitest::RunProcess(command, &output), 0) << output;
+    }
+    // The volume as the program holds it once opened, and the file its analyses go by.
+    const wxFileName volume = opened == Opened::File     ? file
+                              : opened == Opened::Folder ? wxFileName::DirName(wxString::FromUTF8(media))
+                                                         : wxFileName(wxString::FromUTF8(media + "/DICOMDIR"));
+    const wxFileName analyses = Voruzo::AnalysesVolumeOf(volume);
+    // The analysis the folder came with, and the folder made read-only.
+    const wxFileName received = ContextIO::GetDefaultContext(analyses);
+    ASSERT_TRUE(ContextIO::UpdateContext(received, "As received", "", analyses));
+    for (const auto& entry : fs::directory_iterator(media)) fs::permissions(entry.path(), fs::perms(0444));
+    fs::permissions(media, fs::perms(0555));
+    ScopedTmp scopedTmp(tmp);
+    zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
+    zdtest::ScopedEnv homeEnv("HOME", home.c_str());
 
-  // Opened, planned (the received analysis renamed, a new plan made the default) and the disc
-  // prepared, all as a user who cannot write the folder. The prepared burn is left for the
-  // parent to run.
-  const std::string arguments = tmp + "/arguments";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const wxFileName opened = ContextIO::GetDefaultContext(volume);
-    wxFileName plan;
-    if (opened.GetPath() == volume.GetPath() || !ContextIO::UpdateContext(opened, "As received, seen", "", volume) ||
-        !ContextIO::CreateContext(plan, volume, 1, "Plan", "new arch") || !ContextIO::setDefaultContext(volume, plan))
-      ::_exit(4);
-    std::unique_ptr<VoruzoCore::DiscBurn> burn = burner->GetBurnCommand(volume.GetFullPath().utf8_string());
-    if (!burn) ::_exit(5);
-    std::ofstream out(arguments);
-    for (const std::string& argument : burn->GetArguments()) out << argument << '\n';
-    out.close();
-    ::_exit(out ? 0 : 6);
-  }
-  int status = -1;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  std::vector<std::string> args;
-  std::ifstream in(arguments);
-  for (std::string line; std::getline(in, line);) args.push_back(line);
-  const std::string disc = root + "/disc";
-  ASSERT_NO_FATAL_FAILURE(BurnAndExtractData(args, disc));
-  fs::permissions(media, fs::perms(0755));
+    // Opened, planned (the received analysis renamed, a new plan made the default) and the disc
+    // prepared, all where the folder cannot be written. The prepared burn is left for the test
+    // to run.
+    const std::string arguments = tmp + "/arguments";
+    const int status = zdtest::RunWithoutWriteOverride([&] {
+      const wxFileName seen = ContextIO::GetDefaultContext(analyses);
+      wxFileName plan;
+      if (seen.GetPath() == analyses.GetPath() || !ContextIO::UpdateContext(seen, "As received, seen", "", analyses) ||
+          !ContextIO::CreateContext(plan, analyses, 1, "Plan", "new arch") ||
+          !ContextIO::setDefaultContext(analyses, plan))
+        return 4;
+      // Kept, with the folder it would remove: the test runs the burn from it.
+      VoruzoCore::DiscBurn* burn = burner->GetBurnCommand(volume.GetFullPath().utf8_string()).release();
+      if (!burn) return 5;
+      std::ofstream out(arguments);
+      for (const std::string& argument : burn->GetArguments()) out << argument << '\n';
+      out.close();
+      return out ? 0 : 6;
+    });
+    fs::permissions(media, fs::perms(0755));
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> args;
+    std::ifstream in(arguments);
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    ASSERT_EQ(args.size(), 4u);
+    // What the disc's launcher opens: the folder, the volume's file or the DICOMDIR, as it was
+    // opened here.
+    wxXmlDocument command;
+    ASSERT_TRUE(command.Load(wxString::FromUTF8(args[1].substr(std::strlen("-CopyFileCommand:")))));
+    wxXmlNode* autoRun = command.GetRoot()->GetChildren()->GetChildren()->GetNext();
+    ASSERT_TRUE(autoRun && autoRun->GetName() == "AutoRun");
+    const std::string launched = autoRun->GetAttribute("Arguments").utf8_string();
+    ASSERT_EQ(launched.rfind("/Data/", 0), 0u) << launched;
+    const std::string disc = root + "/disc";
+    ASSERT_NO_FATAL_FAILURE(BurnAndExtractData(args, disc));
+    EXPECT_EQ(launched, opened == Opened::File     ? "/Data/IM000001"
+                        : opened == Opened::Folder ? "/Data/"
+                                                   : "/Data/DICOMDIR");
 
-  // The disc opens with the plan, beside the renamed analysis, each once.
-  const wxFileName onDisc(wxString::FromUTF8(disc + "/IM000001"));
-  wxString name, comment;
-  wxDateTime created;
-  const wxFileName opened = ContextIO::GetDefaultContext(onDisc);
-  ASSERT_TRUE(ContextIO::ReadContextInfo(opened, name, comment, created, onDisc)) << opened.GetFullPath();
-  EXPECT_EQ(name.utf8_string(), "Plan");
-  EXPECT_EQ(comment.utf8_string(), "new arch");
-  ListedAnalyses listed;
-  ASSERT_NO_FATAL_FAILURE(ListAnalyses(onDisc, listed));
-  EXPECT_EQ(listed.names, (std::set<std::string>{"As received, seen", "Plan"}));
-  EXPECT_EQ(listed.count, 2u);
+    // The disc opens with the plan, beside the renamed analysis, each once.
+    const std::string onDiscPath = disc + launched.substr(std::strlen("/Data"));
+    const wxFileName onDisc = Voruzo::AnalysesVolumeOf(opened == Opened::Folder
+                                                          ? wxFileName::DirName(wxString::FromUTF8(onDiscPath))
+                                                          : wxFileName(wxString::FromUTF8(onDiscPath)));
+    wxString name, comment;
+    wxDateTime created;
+    const wxFileName shown = ContextIO::GetDefaultContext(onDisc);
+    ASSERT_TRUE(ContextIO::ReadContextInfo(shown, name, comment, created, onDisc)) << shown.GetFullPath();
+    EXPECT_EQ(name.utf8_string(), "Plan");
+    EXPECT_EQ(comment.utf8_string(), "new arch");
+    ListedAnalyses listed;
+    ASSERT_NO_FATAL_FAILURE(ListAnalyses(onDisc, listed));
+    EXPECT_EQ(listed.names, (std::set<std::string>{"As received, seen", "Plan"}));
+    EXPECT_EQ(listed.count, 2u);
+  }
 }
 
 // A series whose files have no ".dcm" suffix, with analyses named after the volume's file as an

@@ -24,6 +24,7 @@
 #include "dataaccess/vendor/DcmAccess.h"
 #include "gui/printing/LoadedLibraries.h"
 #include "gui/printing/OutputFolder.h"
+#include "gui/shell/VolumeFiles.h"
 
 namespace fs = std::filesystem;
 namespace DcmAcc = ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DcmAcc;
@@ -182,12 +183,22 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
   // screen was just saved, and the folder's own are the ones it came with: the disc carries the
   // cache's in place of the folder's, which a plain copy of the folder would leave the plan off.
   // And they go under the names an open of the disc's volume looks for: the disc renames the
-  // volume's file, and analyses named after the file would be left behind under the old name.
-  if (!isFolder && !volumeName.empty()) {
+  // volume's files, and analyses named after a file would be left behind under the old name.
+  // They are found as every open finds them, from the file that stands for the volume however
+  // it was opened (a series folder's reference file, the chosen file, its DICOMDIR), which the
+  // disc carries under the name `analysesName`.
+  const wxFileName analysesVolume = Voruzo::AnalysesVolumeOf(
+      isFolder ? wxFileName::DirName(wxString::FromUTF8(volume)) : wxFileName(wxString::FromUTF8(volume)));
+  std::string analysesName = volumeName;
+  if (isFolder) {
+    const std::string source = Canonical(analysesVolume.GetFullPath().utf8_string());
+    for (const auto& link : links)
+      if (link.first == source) analysesName = link.second;
+  }
+  if (!analysesName.empty()) {
     std::vector<std::pair<wxFileName, wxString>> analyses;
     std::vector<wxFileName> replacedAnalyses;
-    ContextIO::AnalysesForCopy(wxFileName(wxString::FromUTF8(volume)), wxString::FromUTF8(volumeName), analyses,
-                               replacedAnalyses);
+    ContextIO::AnalysesForCopy(analysesVolume, wxString::FromUTF8(analysesName), analyses, replacedAnalyses);
     std::set<std::string> replaced;
     for (const wxFileName& file : replacedAnalyses) replaced.insert(file.GetFullName().utf8_string());
     for (const auto& analysis : analyses) replaced.insert(analysis.second.utf8_string());

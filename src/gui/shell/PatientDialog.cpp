@@ -527,18 +527,6 @@ bool PatientDialog::OpenVolumeFile(const wxFileName& file) {
   return true;
 }
 
-namespace {
-// The analyses of a series folder are those of the series' reference file, the one a load
-// starts from (they are named by its series UID), whatever its files are called.
-wxFileName AnalysesVolumeOf(const wxFileName& file) {
-  const wxString path = file.GetFullPath();
-  if (!wxDirExists(path) || !file.GetFullName().empty()) return file;
-  const std::vector<std::string> series = ListVolumeSeriesFiles(Narrow(path));
-  if (!series.empty()) return wxFileName(wxString::FromUTF8(series.front()));
-  return wxFileName(path, kFolderAnalysesName);
-}
-}  // namespace
-
 bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   m_analyses->DeleteAllItems();
   m_unreadableAnalyses.Clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "common/RegularFile.h"
@@ -105,6 +106,14 @@ std::vector<std::string> ListSeriesFiles(const std::string& path) {
 
 std::vector<std::string> ListVolumeSeriesFiles(const std::string& path) {
   return WithVolumeReferenceFirst(ListSeriesFiles(path));
+}
+
+wxFileName AnalysesVolumeOf(const wxFileName& volume) {
+  const wxString path = volume.GetFullPath();
+  if (!wxDirExists(path) || !volume.GetFullName().empty()) return volume;
+  const std::vector<std::string> series = ListVolumeSeriesFiles(path.utf8_string());
+  if (!series.empty()) return wxFileName(wxString::FromUTF8(series.front()));
+  return wxFileName(path, kFolderAnalysesName);
 }
 
 bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error) {

@@ -4,6 +4,8 @@
 // headers of one file before its pixel data.
 #pragma once
 
+#include <wx/filename.h>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,13 @@ std::vector<std::string> ListSeriesFiles(const std::string& path);
 // The files a load is given: those of ListSeriesFiles, with the series' reference first (the
 // first file of a volume's SOP class; directory files and other objects before it left out).
 std::vector<std::string> ListVolumeSeriesFiles(const std::string& path);
+
+// The file whose analyses are those of the volume opened as `volume` (ContextIO names, lists and
+// keeps them from it): for a series folder the series' reference file, the one a load starts
+// from, whatever the files are called; the chosen file itself otherwise. Every place that finds
+// a volume's analyses (the start dialog, the patient disc) goes through it, so that they all
+// find the same ones.
+wxFileName AnalysesVolumeOf(const wxFileName& volume);
 
 // The check before loading: reads the headers of the series' files (never pixel data) and fills
 // the information texts, the geometry notes of the load to come among the warnings. False with
