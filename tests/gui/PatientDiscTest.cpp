@@ -349,9 +349,9 @@ TEST(PatientDisc, CommandFileCarriesTheProgramItsLibrariesTheLauncherAndTheIndex
 // the volume opened as a user opens it: by one of its files, by its folder (as the run command
 // takes it) or by its DICOMDIR. The plan on screen went into the user's cache, as every save
 // there does, and the disc carries that plan where an open of the disc finds it, not the
-// analyses the folder came with. The preparation runs without the super-user's right to write
-// anywhere, to which the folder is read-only as to anyone; the image is then made and read by
-// the test itself.
+// analyses the folder came with. The preparation runs in a child without the super-user's right
+// to write through permissions, to which the folder is read-only whoever runs the tests; the
+// image is then made and read by the test itself.
 TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
   ZD_REQUIRE_TESTDATA();
   DCMBurner* burner = InstalledBurner();
