@@ -47,6 +47,9 @@
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
+#include "implantgui/ImplantLibraryDialog.h"
+#include "implantgui/ImplantListPanel.h"
+#include "implantgui/ImplantRenderPanel.h"
 #include "visu/objects/GraphicObjectsLists.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
@@ -64,6 +67,7 @@
 #include "visu/pipelines/VisuLayout.h"
 #include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
+#include "widgets/basics/Button2.h"
 #include "widgets/basics/ColourPicker.h"
 #include "widgets/basics/ToggleButton.h"
 
@@ -513,9 +517,9 @@ TEST_F(DemoHeadEditing, TheSectionTheImplantAndTheCanalFollowThePointer) {
 namespace {
 
 // An implant edited on the "Curved Slicing" page as a user sees it under a window manager: the
-// panoramic view stays drawn while the implant is dragged in it, its outline there follows a turn
-// made in the cross-section while the button is held, and the turned axis end stays under the
-// pointer.
+// panoramic view stays drawn while the implant is dragged in it and behind the implant library
+// opened over it, its outline there follows a turn made in the cross-section while the button is
+// held, and the turned axis end stays under the pointer.
 class ImplantDragWindow : public DemoHeadEditing {
  protected:
   // What the screen shows of a view kind's panel (not drawn again for the test).
@@ -627,6 +631,60 @@ TEST_F(ImplantDragWindow, ThePanoramicStaysDrawnAndFollowsTheImplant) {
   // (The outline is a few dozen pixels; left as it was, under 2 % of them change.)
   EXPECT_GT(MaskChange(outlineBefore, outlineHeld), 0.04) << "the panoramic outline did not follow the turn";
   EXPECT_LT(MaskChange(outlineHeld, outlineAfter), 0.1) << "the panoramic outline jumps at the release";
+
+  // The implant library opened again over the page: while its preview draws the implant picked
+  // in its list, the part of the panoramic view it leaves uncovered shows what the view shows once
+  // the library is cancelled (choosing the implant tool drops the selection first, which the
+  // views may draw while the library opens).
+  std::vector<unsigned char> behindLibrary;
+  wxRect covered;
+  int previewImplant = -1;
+  bool cancelled = false;
+  WhenLibraryShown([&](wxImplantLibraryDlgParameters& dialog) {
+    if (ClickLibraryRow(dialog, 1)) {
+      wxImplantRenderGDI3d* preview = dialog.GetImplantPanel()->GetListPanel()->GetPreview();
+      const auto implantPixels = [preview] {
+        const wxRect at = preview->GetScreenRect();
+        const int rect[4] = {at.x, at.y, at.width, at.height};
+        const std::string rgb = guitest::GrabScreen(rect, std::string());
+        int count = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+          count += OfHue(reinterpret_cast<const unsigned char*>(&rgb[i]), wxColour(240, 200, 40));
+        return count;
+      };
+      WaitUntil([&] { return (previewImplant = implantPixels()) > 50; }, 20);
+      WaitUntil([this] { return ViewsRest(); }, 30);
+      guitest::SyncProgramDisplay();
+      behindLibrary = Screen(kViewKindPanoramic);
+      // With the border and shadow a window manager may draw around it.
+      covered = dialog.GetScreenRect().Inflate(40);
+      const wxSize screen = wxGetDisplaySize();
+      const int whole[4] = {0, 0, screen.x, screen.y};
+      guitest::GrabScreen(whole, "implant-drag-6-library-over-panoramic");
+    }
+    cancelled = true;
+    guitest::Click(dialog.GetCancelButton());
+  });
+  guitest::Click(Panel()->GetModeButton(Voruzo::kModeImplant));
+  ASSERT_TRUE(WaitUntil([&] { return cancelled; }, 60)) << "the implant library did not show";
+  m_libraryPicker.reset();
+  EXPECT_GT(previewImplant, 50) << "the library's preview does not draw the implant picked";
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
+  guitest::SyncProgramDisplay();
+  const std::vector<unsigned char> closed = Screen(kViewKindPanoramic);
+  ASSERT_EQ(behindLibrary.size(), closed.size());
+  const wxRect panoramic = ViewPanel(kViewKindPanoramic)->GetScreenRect();
+  int uncovered = 0, differing = 0;
+  for (int y = 0; y < panoramic.height; ++y)
+    for (int x = 0; x < panoramic.width; ++x) {
+      if (covered.Contains(panoramic.x + x, panoramic.y + y)) continue;
+      ++uncovered;
+      const size_t i = 3 * (static_cast<size_t>(y) * panoramic.width + x);
+      differing += std::abs(behindLibrary[i] - closed[i]) + std::abs(behindLibrary[i + 1] - closed[i + 1]) +
+                       std::abs(behindLibrary[i + 2] - closed[i + 2]) > 60;
+    }
+  ASSERT_GT(uncovered, panoramic.width * panoramic.height / 10) << "the library hides the panoramic view";
+  EXPECT_LT(differing, uncovered / 200) << "of the " << uncovered << " pixels of the panoramic view beside the library";
 }
 
 // A canal drawn through the implant's centre, a point of it on the centre: a press there takes

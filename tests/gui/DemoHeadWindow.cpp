@@ -542,34 +542,45 @@ void DemoHeadWindow::DragIn(int kind, double fx, double fy, double tx, double ty
 }
 
 void DemoHeadWindow::PickInLibraryWhenShown(long row, LibraryPick& pick, const std::string& shot) {
-  m_libraryPicker = std::make_unique<wxTimer>();
-  m_libraryPicker->Bind(wxEVT_TIMER, [this, row, &pick, shot](wxTimerEvent&) {
-    wxImplantLibraryDlgParameters* dialog = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<wxImplantLibraryDlgParameters*>(top); d && d->IsModal()) dialog = d;
-    if (!dialog || !dialog->IsShownOnScreen()) return;
-    m_libraryPicker->Stop();
-    wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
-    if (!guitest::WaitUntil([&] { return list->GetItemCount() > row; }, 20)) return;
-    guitest::Sleep(0.3);
-    wxRect rect;
-    list->GetItemRect(row, rect);
-    wxUIActionSimulator sim;
-    sim.MouseMove(list->ClientToScreen(wxPoint(rect.x + 150, rect.y + rect.height / 2)));
-    guitest::Sleep(0.1);
-    sim.MouseClick();
-    if (!guitest::WaitUntil([&] { return list->GetFirstSelected() == row; }, 10)) return;
+  WhenLibraryShown([row, &pick, shot](wxImplantLibraryDlgParameters& dialog) {
+    if (!ClickLibraryRow(dialog, row)) return;
+    wxImplantListEx* list = dialog.GetImplantPanel()->GetListPanel()->GetList();
     const ZenaraDental::DataModule::ImplantModelDataRow* model = list->GetModelRow(row);
     pick.reference = model->name.GetValue();
     pick.length = model->length.GetValue();
     pick.diameter = model->upperDiameter.GetValue();
     pick.apical = model->lowerDiameter.GetValue();
     guitest::Sleep(0.5);
-    guitest::SaveScreenshot(dialog, shot);
+    guitest::SaveScreenshot(&dialog, shot);
     pick.done = true;
-    guitest::Click(dialog->GetOkButton());
+    guitest::Click(dialog.GetOkButton());
+  });
+}
+
+void DemoHeadWindow::WhenLibraryShown(std::function<void(wxImplantLibraryDlgParameters&)> act) {
+  m_libraryPicker = std::make_unique<wxTimer>();
+  m_libraryPicker->Bind(wxEVT_TIMER, [this, act](wxTimerEvent&) {
+    wxImplantLibraryDlgParameters* dialog = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<wxImplantLibraryDlgParameters*>(top); d && d->IsModal()) dialog = d;
+    if (!dialog || !dialog->IsShownOnScreen()) return;
+    m_libraryPicker->Stop();
+    act(*dialog);
   });
   m_libraryPicker->Start(200);
+}
+
+bool DemoHeadWindow::ClickLibraryRow(wxImplantLibraryDlgParameters& dialog, long row) {
+  wxImplantListEx* list = dialog.GetImplantPanel()->GetListPanel()->GetList();
+  if (!guitest::WaitUntil([&] { return list->GetItemCount() > row; }, 20)) return false;
+  guitest::Sleep(0.3);
+  wxRect rect;
+  list->GetItemRect(row, rect);
+  wxUIActionSimulator sim;
+  sim.MouseMove(list->ClientToScreen(wxPoint(rect.x + 150, rect.y + rect.height / 2)));
+  guitest::Sleep(0.1);
+  sim.MouseClick();
+  return guitest::WaitUntil([&] { return list->GetFirstSelected() == row; }, 10);
 }
 
 bool DemoHeadWindow::ItemOnScreen(int kind, CGraphicItem* item, wxPoint& at, const double* point,

@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 
+class wxImplantLibraryDlgParameters;
 class wxTimer;
 namespace ZenaraDental {
 class CImplantManager;
@@ -148,6 +150,11 @@ class DemoHeadWindow : public ::testing::Test {
   // Once the implant library dialog shows, clicks the row, notes it, saves the screenshot `shot`
   // and clicks OK.
   void PickInLibraryWhenShown(long row, LibraryPick& pick, const std::string& shot);
+  // Once the implant library dialog shows, runs `act` on it (from within its modal loop).
+  void WhenLibraryShown(std::function<void(wxImplantLibraryDlgParameters&)> act);
+  // Clicks a row of the library's list as a user does, once the list has it; whether it is
+  // selected then.
+  static bool ClickLibraryRow(wxImplantLibraryDlgParameters& dialog, long row);
   // The implant catalogue as the program starts it: its library folder opened (`library`, or the
   // one of the program's data path when empty), the catalogue files found there imported, and
   // the implant windows and models served from it until the test ends.
