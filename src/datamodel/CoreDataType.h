@@ -71,8 +71,10 @@ class CoreDataType {
 //
 // A value read from a text that gives no number ("abc") is null and present, as an empty
 // attribute is, and also says so (IsNoNumber): a caller that treats an empty attribute as
-// absent can still refuse a damaged one. Assigning a value, a reset or marking the value not
-// present clears it.
+// absent can still refuse a damaged one. A value read from a text that writes its decimal point
+// as a comma ("1,5", which DICOM's decimal strings do not allow) is read as that number and says
+// so (IsCommaDecimal), for a caller to tell the user what was assumed. Assigning a value, a reset
+// or marking the value not present clears both marks.
 template <class T>
 class NumberDataType : public CoreDataType<T> {
   static_assert(std::is_arithmetic<T>::value, "NumberDataType holds numbers");
@@ -81,21 +83,24 @@ class NumberDataType : public CoreDataType<T> {
   NumberDataType() : CoreDataType<T>(T(0)) {}
   NumberDataType(const T& value) : CoreDataType<T>(T(0)) { CoreDataType<T>::operator=(value); }
   NumberDataType(const NumberDataType& other)
-      : CoreDataType<T>(other, T(0)), m_noNumber(other.m_noNumber) {}
+      : CoreDataType<T>(other, T(0)), m_noNumber(other.m_noNumber),
+        m_commaDecimal(other.m_commaDecimal) {}
 
   NumberDataType& operator=(const T& value) {
     CoreDataType<T>::operator=(value);
     m_noNumber = false;
+    m_commaDecimal = false;
     return *this;
   }
   NumberDataType& operator=(const NumberDataType& other) = default;
 
   void Reset() override {
     m_noNumber = false;
+    m_commaDecimal = false;
     CoreDataType<T>::Reset();
   }
   void SetPresent(bool present) override {
-    if (!present) m_noNumber = false;
+    if (!present) m_noNumber = m_commaDecimal = false;
     CoreDataType<T>::SetPresent(present);
   }
   // Null, and its attribute's text gave no number.
@@ -105,6 +110,13 @@ class NumberDataType : public CoreDataType<T> {
     Reset();
     CoreDataType<T>::SetPresent(true);
     m_noNumber = true;
+  }
+  // Set, and its attribute's text wrote the decimal point as a comma.
+  bool IsCommaDecimal() const { return m_commaDecimal && !this->m_unset; }
+  // `value`, read from a text whose decimal point is a comma.
+  void SetCommaDecimal(const T& value) {
+    *this = value;
+    m_commaDecimal = true;
   }
 
   // The virtual ToString stays the empty one of the base; this one formats.
@@ -121,6 +133,7 @@ class NumberDataType : public CoreDataType<T> {
 
  private:
   bool m_noNumber = false;
+  bool m_commaDecimal = false;
 };
 
 template <class T>

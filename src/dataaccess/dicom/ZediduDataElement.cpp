@@ -351,14 +351,19 @@ CodecValue::Double ZediduDataElementCodec::Convert(CodecTag<CodecValue::Double>)
   if (vr == VRIndex::DS || vr == VRIndex::IS) {
     // A text that is no number ("NaN", "abc") gives no value, the element staying present: read
     // as 0, it was taken for a real 0 (a Slice Thickness of 0 mm, a Rescale Slope of 0). It is
-    // marked as no number, unlike a value of blanks only, which is empty as a zero length is.
+    // marked as no number, unlike a value of blanks only, which is empty as a zero length is. A
+    // comma is read as the decimal point it stands for, and marked.
     const std::string text = TrimChar(RawText(), ' ');
     if (text.empty()) return CodecValue::Double();
     const double value = ParserInternal::StringToDouble(ReplaceChar(text, ',', '.'), std::nan(""));
-    if (!std::isnan(value)) return CodecValue::Double(value);
-    CodecValue::Double none;
-    none.SetNoNumber();
-    return none;
+    CodecValue::Double number;
+    if (std::isnan(value))
+      number.SetNoNumber();
+    else if (text.find(',') != std::string::npos)
+      number.SetCommaDecimal(value);
+    else
+      number = value;
+    return number;
   }
   return CodecValue::Double(ReadDouble());
 }
@@ -388,6 +393,8 @@ CodecValue::DoubleList ZediduDataElementCodec::Convert(CodecTag<CodecValue::Doub
         NumberDataType<double>& item = list[static_cast<unsigned int>(i)];
         item = std::isnan(value) ? 0.0 : value;
         item.SetPresent(!std::isnan(value));
+        if (!std::isnan(value) && pieces[i].find(',') != std::string::npos)
+          item.SetCommaDecimal(value);
       }
       break;
     }

@@ -354,7 +354,7 @@ save("xr_thick_nan", volume(XRAY_3D, per_frame=frames_change, shared=measures_ch
 for name, slope in (("xr_slope_zero", 0), ("xr_slope_nan", "NaN")):
     save(name, volume(XRAY_3D, per_frame=in_frame(2, PixelValueTransformationSequence=Sequence([
         item(RescaleIntercept=-1024, RescaleSlope=slope, RescaleType="HU")]))))
-# An empty slope in a frame's own group is as none there: a slope of 1, its intercept kept.
+# An empty slope in a frame's own group: the other frames' slope, its intercept kept.
 save("xr_slope_empty", volume(XRAY_3D, per_frame=in_frame(2, PixelValueTransformationSequence=(
     Sequence([item(RescaleIntercept=-1024, RescaleSlope="", RescaleType="HU")])))))
 save("xr_longer", volume(XRAY_3D, frames=pixels + [pixels[0][:1000]]))
@@ -421,9 +421,7 @@ TEST(MultiFrameGeometry, SoundFilesOfBothClassesLoadWithTheirGeometryAlongTheNor
   REQUIRE_GENERATED();
   const std::vector<uint16_t> phantom = PhantomFrames();
   ASSERT_EQ(phantom.size(), static_cast<size_t>(kFrames * kSize * kSize));
-  // A frame whose group leaves its slope empty loads as the sound file does.
-  for (const char* name :
-       {"ect_sound", "ect_shuffled", "xr_sound", "xr_shuffled", "xr_slope_empty"}) {
+  for (const char* name : {"ect_sound", "ect_shuffled", "xr_sound", "xr_shuffled"}) {
     SCOPED_TRACE(name);
     Loaded loaded;
     Load(name, loaded);
@@ -495,6 +493,9 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
       {"xr_slope_zero", "Frame 3 has a Rescale Slope of 0, which gives all its samples one value.",
        {}, false},
       {"xr_slope_nan", "Frame 3 has a Rescale Slope that gives no number.", {}, false},
+      {"xr_slope_empty", "",
+       {"The Rescale Slope of frame 3 is empty; it was read with the other frames' slope of 1."},
+       true},
       {"xr_longer", "",
        {"The Pixel Data holds 1000 bytes more than its 8 frame(s) take; they were not read."},
        true},

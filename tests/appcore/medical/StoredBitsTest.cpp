@@ -12,6 +12,8 @@
 #include "TestData.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
+// Named: the unity build puts this file beside others with helpers of the same names.
+namespace stored_bits {
 namespace {
 
 using medtest::RecordingCallback;
@@ -203,3 +205,4 @@ TEST(StoredBits, SamplesInPartOfTheirWordsLoadAsTheSameValuesInWholeWords) {
 }
 
 }  // namespace
+}  // namespace stored_bits

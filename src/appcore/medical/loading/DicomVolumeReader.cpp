@@ -155,6 +155,38 @@ bool ReadsAsDicom(const std::string& path) {
   return true;
 }
 
+// The first word of `count` samples that holds set bits outside its sample's stored bits, other
+// than the sign extension of a signed sample (which is how such words are written), in `word`;
+// false when none does. Those bits are no part of the value: the loads clear them. Most CT
+// slices hold 12 bits in 16 and none has such a word: one pass without branches tells, and only
+// a slice that has one is searched for it.
+bool FindStrayBits(const uint8_t* data, size_t count, const SampleReader& read, uint32_t& word) {
+  const uint32_t wordMask = read.bytes == 1 ? 0xFFu : 0xFFFFu;
+  const int top = read.shift + read.bitsStored;  // the lowest bit above the stored ones
+  const uint32_t outside = wordMask & ~(((1u << read.bitsStored) - 1u) << read.shift);
+  const uint32_t above = wordMask & ~((1u << top) - 1u);
+  const uint32_t sign = read.isSigned ? 1u << (top - 1) : 0u;
+  const auto at = [&](size_t k) -> uint32_t {
+    if (read.bytes == 1) return data[k];
+    uint16_t v;
+    std::memcpy(&v, data + 2 * k, 2);
+    return v;
+  };
+  const auto stray = [&](uint32_t w) -> uint32_t {
+    const uint32_t other = w & outside;
+    return static_cast<uint32_t>(other != 0) & ~static_cast<uint32_t>(other == above && (w & sign));
+  };
+  uint32_t any = 0;
+  for (size_t k = 0; k < count; ++k) any |= stray(at(k));
+  if (any == 0) return false;
+  for (size_t k = 0; k < count; ++k)
+    if (stray(at(k))) {
+      word = at(k);
+      return true;
+    }
+  return false;
+}
+
 // The decoded frame 0 of a slice file read with its pixel data; null when absent or incomplete.
 const FrameDataType* FirstFrame(const ImageDataRow* image) {
   const FrameDataType* frame = image->imagePixel.frames.GetFrame(0);
@@ -329,6 +361,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   m_lastError.clear();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_hasStackRescale = false;
   m_frames.reset();
   std::vector<std::string> sorted;
   SortInstances(files, sorted, true);
@@ -344,6 +377,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   m_geometryNotes = plan.stack.notes + SortNotes();
   m_stackSpacing = plan.stack.spacing;
   m_hasStackSpacing = plan.stack.spacing > 0.0;
+  KeepStackRescale(plan.slices.front());
 
   m_dataSet.DeleteRows();
   // The first slice's rows give the volume its patient, study and series, and the volume's
@@ -439,7 +473,38 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& pl
 }
 
 bool VoruzoSimpleVolumeDataSetHelper::Deliver(const Plan& plan, const ReadSource& read) {
-  return plan.stack.resample ? DeliverResampledSlices(plan, read) : DeliverPlainSlices(plan, read);
+  // Every path below reads only the stored bits of a word; where a word holds other bits than a
+  // sign extension (an overlay, noise, a value past the bits stored), the value shown is not the
+  // word's, and that is said.
+  std::vector<std::pair<size_t, uint32_t>> stray;  // slice index, its first such word
+  const ReadSource checked = [&](const SliceRecord& slice, void* memory,
+                                 size_t bytes) -> const uint8_t* {
+    const uint8_t* source = read(slice, memory, bytes);
+    const SampleReader reader = ReaderOf(slice);
+    // Both paths below read the plan's own records.
+    const auto index = static_cast<size_t>(&slice - plan.slices.data());
+    uint32_t word = 0;
+    if (source && !reader.WholeWords() &&
+        std::none_of(stray.begin(), stray.end(), [&](const auto& s) { return s.first == index; }) &&
+        FindStrayBits(source, bytes / static_cast<size_t>(reader.bytes), reader, word))
+      stray.emplace_back(index, word);
+    return source;
+  };
+  const bool delivered = plan.stack.resample ? DeliverResampledSlices(plan, checked)
+                                             : DeliverPlainSlices(plan, checked);
+  if (delivered && !stray.empty()) {
+    std::sort(stray.begin(), stray.end());
+    std::vector<size_t> which;
+    for (const auto& entry : stray) which.push_back(entry.first);
+    const SliceRecord& first = plan.slices[which.front()];
+    const uint32_t word = stray.front().second;
+    const uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFFu), static_cast<uint8_t>(word >> 8)};
+    m_geometryNotes += "The samples of " + SlicesNamed(plan.slices, which) +
+                       Printed(" have bits set outside their %g bits stored (a word of %g reads as "
+                               "%g); those bits were cleared.\n",
+                               first.bitsStored, word, ReaderOf(first).Value(bytes, 0));
+  }
+  return delivered;
 }
 
 bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const ReadSource& readSource) {
@@ -662,6 +727,7 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
   m_frames.reset();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_hasStackRescale = false;
   const int32_t frames = image.numberOfFrames.IsUnset() ? 1 : image.numberOfFrames.GetValue();
   // Number of Frames is the file's word only: a count whose last frame is not in the Pixel Data
   // is damaged, and no frame of it is planned (nor a record made for each of that many).
@@ -832,6 +898,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
   m_lastError.clear();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_hasStackRescale = false;
   m_frames.reset();
   m_doseAreaProduct.Reset();
   if (!IsVolumeClass(m_sopClass)) return Fail("The file is not a CT or cone-beam volume.");
@@ -908,6 +975,7 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   m_doseAreaProduct.Reset();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_hasStackRescale = false;
   m_frames.reset();
   if (files.empty() || !IsVolumeClass(m_sopClass)) {
     Invalidate();
@@ -930,6 +998,7 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
       m_geometryNotes = plan.stack.notes + SortNotes();
       m_stackSpacing = plan.stack.spacing;
       m_hasStackSpacing = plan.stack.spacing > 0.0;
+      KeepStackRescale(plan.slices.front());
     }
   }
   // The rows and geometry of the slice the load begins with, as the load takes them: the file
@@ -977,6 +1046,7 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadMultiFrameInformation(const std::strin
   m_frames.reset();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
+  m_hasStackRescale = false;
   Invalidate();
   if (!IsVolumeClass(m_sopClass)) return false;
   std::unique_ptr<DataAdapter> adapter;

@@ -168,6 +168,15 @@ class VoruzoSimpleVolumeDataSetHelper
   double m_stackSpacing = 0.0;
   bool m_hasStackSpacing = false;
   std::string m_geometryNotes;
+  // The rescale of a series' first slice as the stack's plan took it (a value the file leaves
+  // empty given the other slices' one): the volume's values are on its scale.
+  bool m_hasStackRescale = false;
+  double m_stackSlope = 1.0, m_stackIntercept = 0.0;
+  void KeepStackRescale(const ZenaraDental::DataModule::DataAdapterModule::SliceRecord& first) {
+    m_hasStackRescale = true;
+    m_stackSlope = first.rescaleSlope;
+    m_stackIntercept = first.rescaleIntercept;
+  }
   // The planned stack of the multi-frame file read, its slices in the volume's order (along
   // their normal, whatever order the file gives its frames in), or of a series of slices placed
   // by their groups; null for a series of CT slices.

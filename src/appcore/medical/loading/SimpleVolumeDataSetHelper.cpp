@@ -51,6 +51,14 @@ bool ReadNumbers(const List& list, size_t count, double* out) {
   return true;
 }
 
+// Whether a value of the list was written with a comma for its decimal point.
+template <class List>
+bool WritesComma(const List& list) {
+  for (const auto& entry : list.GetItems())
+    if (entry.second.IsCommaDecimal()) return true;
+  return false;
+}
+
 using FunctionalGroups = XRay3DCraniofacialFunctionalGroupsDataType;
 
 // A frame's own functional group when its item holds one, else the shared one: the frame's
@@ -72,21 +80,29 @@ bool Gives(const NumberDataType<double>& value) { return !value.IsUnset() || val
 // a rescale value that gives no number, is kept (0, or NaN) for RescaleFault to refuse, where it
 // was once put back to 1 with nothing said; 1 and 0 where the file gives no rescale or leaves
 // its values empty.
+// A value there but empty is marked, for the stack's plan to take the other slices' value or say
+// what was assumed.
 void TakeRescale(const RescaleDataType& rescale, SliceRecord& record) {
-  const auto take = [](const NumberDataType<double>& value, double& into) {
+  const auto take = [&record](const NumberDataType<double>& value, double& into, bool& empty,
+                              unsigned comma) {
     if (!value.IsUnset())
       into = value.GetValue();
     else if (value.IsNoNumber())
       into = std::nan("");
+    empty = value.IsUnset() && value.IsPresent() && !value.IsNoNumber();
+    if (value.IsCommaDecimal()) record.commaDecimals |= comma;
   };
-  take(rescale.rescaleSlope, record.rescaleSlope);
-  take(rescale.rescaleIntercept, record.rescaleIntercept);
+  take(rescale.rescaleSlope, record.rescaleSlope, record.rescaleSlopeEmpty,
+       CommaDecimal::RescaleSlope);
+  take(rescale.rescaleIntercept, record.rescaleIntercept, record.rescaleInterceptEmpty,
+       CommaDecimal::RescaleIntercept);
 }
 
 void TakeThickness(const NumberDataType<double>& thickness, SliceRecord& record) {
   record.hasSliceThickness = !thickness.IsUnset();
   record.sliceThickness = thickness.GetValue();
   record.sliceThicknessUnreadable = thickness.IsNoNumber();
+  if (thickness.IsCommaDecimal()) record.commaDecimals |= CommaDecimal::SliceThickness;
 }
 
 // An image row of a CT, Enhanced CT or X-ray 3D craniofacial file.
@@ -110,6 +126,9 @@ std::string Printed(const char* pattern, double a, double b, double c) {
 void TakeSliceGeometry(const ImageOrientationDataType& orientationList,
                        const ImagePositionDataType& positionList,
                        const PixelSpacingDataType& spacingList, SliceRecord& record) {
+  if (WritesComma(orientationList)) record.commaDecimals |= CommaDecimal::ImageOrientation;
+  if (WritesComma(positionList)) record.commaDecimals |= CommaDecimal::ImagePosition;
+  if (WritesComma(spacingList)) record.commaDecimals |= CommaDecimal::PixelSpacing;
   const bool hasOrientation = !orientationList.GetItems().empty();
   double orientation[6];
   if (!hasOrientation) {
@@ -208,11 +227,13 @@ void TakePixelDescription(const ImagePixelDataType& pixel, SliceRecord& record) 
   // A High Bit that cannot place the stored bits in their word (absent, below Bits Stored - 1,
   // or past the word) leaves them in the low bits, where nearly every writer puts them.
   const int highBit = pixel.highBit.IsUnset() ? -1 : pixel.highBit.GetValue();
+  record.highBit = highBit;
   record.storedShift = highBit >= record.bitsStored && highBit < record.bitsAllocated
                            ? highBit + 1 - record.bitsStored
                            : 0;
   record.hasPixelRepresentation = !pixel.pixelRepresentation.IsUnset();
   record.pixelRepresentation = static_cast<int>(pixel.pixelRepresentation.GetValue());
+  record.pixelRepresentationNumber = pixel.pixelRepresentation.GetNumber();
 }
 
 void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int32_t index,
@@ -226,6 +247,9 @@ void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int
                         .imageOrientationPatient,
                     position, measures.pixelSpacing, record);
   TakeThickness(measures.sliceThickness, record);
+  record.ownOrientationEmpty = own && own->planeOrientation.IsPresent() &&
+                               own->planeOrientation[0].IsEmpty() &&
+                               !shared.planeOrientation[0].IsEmpty();
   // A rescale given counts even when a value of it is no number (it is then refused), rather
   // than the next one down being taken for it with nothing said.
   const auto given = [](const RescaleDataType& rescale) {
@@ -926,6 +950,18 @@ std::string SliceLabel(const SliceRecord& slice, bool capital) {
   if (slice.frame >= 0)
     return (capital ? "Frame " : "frame ") + std::to_string(slice.frame + 1);
   return (capital ? "Slice " : "slice ") + FileNameOf(slice.path);
+}
+
+std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which) {
+  const bool frames = slices.front().frame >= 0;
+  if (which.size() == slices.size())
+    return slices.size() == 1 ? (frames ? "the frame" : "the slice")
+                              : (frames ? "the frames" : "the slices");
+  std::string named = SliceLabel(slices[which.front()], false);
+  if (which.size() > 1)
+    named += " and " + std::to_string(which.size() - 1) + (frames ? " other frame" : " other slice") +
+             (which.size() > 2 ? "s" : "");
+  return named;
 }
 
 std::string SimpleVolumeDataSetHelper::SortNotes() const {

@@ -47,8 +47,16 @@ struct SliceRecord {
   bool hasOrientation = false;
   int rows = 0, columns = 0, bitsAllocated = 0, bitsStored = 0, pixelRepresentation = 0;
   int storedShift = 0;  // the lowest stored bit of a sample's word (High Bit + 1 - Bits Stored)
+  int highBit = -1;     // as given; -1 when absent
   bool hasPixelRepresentation = false;
+  int pixelRepresentationNumber = 0;  // as given (pixelRepresentation is -1 for any but 0 and 1)
   double rescaleSlope = 1.0, rescaleIntercept = 0.0;
+  // The attribute is there without a value (read as 1 or 0 until the stack is planned).
+  bool rescaleSlopeEmpty = false, rescaleInterceptEmpty = false;
+  // The values written with a comma for their decimal point (CommaDecimal bits).
+  unsigned commaDecimals = 0;
+  // A frame's own Plane Orientation is there but empty: the shared one was taken.
+  bool ownOrientationEmpty = false;
   double sliceThickness = 0.0;
   bool hasSliceThickness = false;
   bool sliceThicknessUnreadable = false;  // the attribute is there but gives no number
@@ -68,12 +76,29 @@ struct SliceRecord {
   std::string pixelSpacingFault;
 };
 
+// The values of a slice that may be written with a comma for the decimal point, as bits of
+// SliceRecord::commaDecimals.
+namespace CommaDecimal {
+enum : unsigned {
+  PixelSpacing = 1u,
+  ImagePosition = 2u,
+  ImageOrientation = 4u,
+  SliceThickness = 8u,
+  RescaleSlope = 16u,
+  RescaleIntercept = 32u,
+};
+}  // namespace CommaDecimal
+
 // A text for the user with up to three numbers put in by a printf `pattern` (cut at 255
 // characters).
 std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0);
 // How the texts for the user name a slice: "Slice <file name>", or "Frame <number>" of a
 // multi-frame file (counted from 1); lower-case when `capital` is false.
 std::string SliceLabel(const SliceRecord& slice, bool capital = true);
+// How a note names the slices `which` (indices into `slices`, at least one): "the slices" (or
+// "the slice", "the frames") when they are all of them, else the first one's label, with how
+// many others ("slice s2.dcm and 3 other slices").
+std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which);
 // A slice's position, orientation and pixel spacing into its record, each checked: from the
 // attributes of a CT file, or from the functional groups that describe a frame.
 void TakeSliceGeometry(const ImageOrientationDataType& orientation,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -80,10 +81,111 @@ std::string ShearNotes(const std::vector<SliceRecord>& slices, const std::vector
   return notes;
 }
 
+// A rescale value that slices leave empty (the attribute there without a value, which no CT
+// image may do; read as the default meanwhile): the value the other slices all give, or, when
+// they give several, those slices are left out (nothing tells which value is theirs); the
+// default when every slice leaves it empty. Each is said. Nothing is done while a slice gives a
+// value that is no number: the stack is refused for it.
+std::string FillEmptyRescale(std::vector<SliceRecord>& slices, double SliceRecord::*value,
+                             bool SliceRecord::*empty, const char* name, const char* word) {
+  std::vector<size_t> blank;
+  bool given = false, several = false;
+  double common = 0.0;
+  for (size_t i = 0; i < slices.size(); ++i) {
+    const double v = slices[i].*value;
+    if (slices[i].*empty) {
+      blank.push_back(i);
+    } else if (std::isnan(v)) {
+      return std::string();
+    } else if (!given) {
+      given = true;
+      common = v;
+    } else if (v != common) {
+      several = true;
+    }
+  }
+  if (blank.empty()) return std::string();
+  const std::string note = std::string("The ") + name + " of " + SlicesNamed(slices, blank) +
+                           " is empty";
+  if (!given)
+    return note + Printed("; it was taken as %g, and the values may not be right.\n",
+                          slices.front().*value);
+  const char* others = slices.front().frame >= 0 ? "frames" : "slices";
+  if (!several) {
+    for (size_t i : blank) slices[i].*value = common;
+    return note + "; it was read with the other " + others + "' " + word +
+           Printed(" of %g.\n", common);
+  }
+  for (auto i = blank.rbegin(); i != blank.rend(); ++i)
+    slices.erase(slices.begin() + static_cast<std::ptrdiff_t>(*i));
+  return note + ", and the other " + others + " give more than one; " +
+         (blank.size() > 1 ? "they were" : "it was") + " left out.\n";
+}
+
+// The values written with a comma for their decimal point, which DICOM's decimal strings do not
+// allow: read as the number they mean, and said.
+std::string CommaNotes(const std::vector<SliceRecord>& slices) {
+  static const struct {
+    unsigned bit;
+    const char* name;
+  } kValues[] = {{CommaDecimal::PixelSpacing, "Pixel Spacing"},
+                 {CommaDecimal::ImagePosition, "Image Position (Patient)"},
+                 {CommaDecimal::ImageOrientation, "Image Orientation (Patient)"},
+                 {CommaDecimal::SliceThickness, "Slice Thickness"},
+                 {CommaDecimal::RescaleSlope, "Rescale Slope"},
+                 {CommaDecimal::RescaleIntercept, "Rescale Intercept"}};
+  std::string notes;
+  for (const auto& entry : kValues) {
+    std::vector<size_t> which;
+    for (size_t i = 0; i < slices.size(); ++i)
+      if (slices[i].commaDecimals & entry.bit) which.push_back(i);
+    if (!which.empty())
+      notes += std::string("The ") + entry.name + " of " + SlicesNamed(slices, which) +
+               " is written with a comma for its decimal point; the comma was read as one.\n";
+  }
+  return notes;
+}
+
+// A High Bit that does not place the bits stored in their word: the bits are read from the
+// word's lowest bits (TakePixelDescription), where nearly every writer puts them, and that is
+// said.
+std::string HighBitNote(const std::vector<SliceRecord>& slices) {
+  std::vector<size_t> which;
+  for (size_t i = 0; i < slices.size(); ++i) {
+    const SliceRecord& s = slices[i];
+    if (s.highBit >= 0 && !(s.highBit >= s.bitsStored - 1 && s.highBit < s.bitsAllocated))
+      which.push_back(i);
+  }
+  if (which.empty()) return std::string();
+  const SliceRecord& s = slices[which.front()];
+  return Printed("The High Bit (%g) of ", s.highBit) + SlicesNamed(slices, which) +
+         Printed(" does not place %g bits stored in a word of %g bits; they were read from the "
+                 "word's lowest bits.\n",
+                 s.bitsStored, s.bitsAllocated);
+}
+
+// Frames whose own groups hold an empty Plane Orientation: they were given the shared one
+// (FrameGroup), which a frame's own group would otherwise override.
+std::string OwnOrientationNote(const std::vector<SliceRecord>& slices) {
+  std::vector<size_t> which;
+  for (size_t i = 0; i < slices.size(); ++i)
+    if (slices[i].ownOrientationEmpty) which.push_back(i);
+  if (which.empty()) return std::string();
+  return "The Plane Orientation of " + SlicesNamed(slices, which) +
+         " is empty in the per-frame functional groups; the shared one was taken.\n";
+}
+
 }  // namespace
 
 SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (slices.empty()) return Refuse("No CT slice of the series could be read.");
+  std::string valueNotes =
+      FillEmptyRescale(slices, &SliceRecord::rescaleSlope, &SliceRecord::rescaleSlopeEmpty,
+                       "Rescale Slope", "slope");
+  valueNotes += FillEmptyRescale(slices, &SliceRecord::rescaleIntercept,
+                                 &SliceRecord::rescaleInterceptEmpty, "Rescale Intercept",
+                                 "intercept");
+  valueNotes += CommaNotes(slices) + HighBitNote(slices) + OwnOrientationNote(slices);
   const SliceRecord& first = slices.front();
   if (first.rows <= 0 || first.columns <= 0)
     return Refuse("The first slice has no Rows or Columns.");
@@ -127,6 +229,16 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
         return Refuse(name + " has another orientation than " + firstSlice + ".");
     if (s.rescaleSlope != first.rescaleSlope || s.rescaleIntercept != first.rescaleIntercept)
       plan.rescaleDiffers = true;
+  }
+  plan.notes = valueNotes;
+  // Every slice has the first one's (checked above); any value but 1 reads as unsigned.
+  if (first.hasPixelRepresentation && first.pixelRepresentation != 0 &&
+      first.pixelRepresentation != 1) {
+    std::vector<size_t> all(slices.size());
+    std::iota(all.begin(), all.end(), size_t(0));
+    plan.notes += Printed("The Pixel Representation (%g) of ", first.pixelRepresentationNumber) +
+                  SlicesNamed(slices, all) +
+                  " is neither 0 (unsigned) nor 1 (signed); the samples were read as unsigned.\n";
   }
   if (plan.rescaleDiffers)
     plan.notes += "Some slices had another rescale; their values were brought to the first "

@@ -146,6 +146,11 @@ void VoruzoSimpleVolumeDataSetHelper::GetRescale(double& slope, double& intercep
     intercept = m_frames->slices.front().rescaleIntercept;
     return;
   }
+  if (m_hasStackRescale) {
+    slope = m_stackSlope;
+    intercept = m_stackIntercept;
+    return;
+  }
   if (!m_instance || !m_instance->IsOfFamily(DataRowFamily::Image)) return;
   const auto* image = static_cast<const ImageDataRow*>(m_instance);
   const RescaleDataType& rescale = image->imagePixel.modalityLut.rescale;
