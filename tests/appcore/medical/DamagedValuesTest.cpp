@@ -16,13 +16,10 @@
 #include "TestData.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
-#include "appcore/medical/loading/VolumeLoadingJob.h"
 
 // Named: the unity build puts this file beside others with helpers of the same names.
 namespace damaged_values {
 namespace {
-
-using medtest::RecordingCallback;
 
 // make_damaged_values PHANTOM_FOLDER OUT_FOLDER: each case is a folder of CT slices s0.dcm ...
 // (the middle 16 x 16 pixels of the phantom's first slices, 12 bits stored, 5 mm apart,
@@ -39,35 +36,11 @@ slices = phantom_slices(COUNT)
 offset, spacing, origin = middle_square(slices[0], SIZE)
 
 
-def crop(d):
-    values = struct.unpack("<%dH" % (d.Rows * d.Columns), d.PixelData)
-    return [values[(offset + r) * d.Columns + offset + c] & 0x0FFF
-            for r in range(SIZE) for c in range(SIZE)]
+phantom_values = [square_values(d, offset, SIZE) for d in slices]
 
 
-phantom_values = [crop(d) for d in slices]
-
-
-def header(ds, sop, series):
-    ds.PatientName = "Damaged^Values"
-    ds.PatientID = "DV1"
-    ds.StudyInstanceUID = series + ".1"
-    ds.StudyDate = "20200101"
-    ds.StudyTime = "000000"
-    ds.SOPClassUID = sop
-    ds.SOPInstanceUID = generate_uid()
-    ds.SeriesInstanceUID = series
-    ds.FrameOfReferenceUID = series + ".2"
-    ds.Modality = "CT"
-    ds.SeriesNumber = 1
-    ds.SamplesPerPixel = 1
-    ds.PhotometricInterpretation = "MONOCHROME2"
-    ds.Rows = ds.Columns = SIZE
-    ds.BitsAllocated = 16
-    ds.BitsStored = 12
-    ds.HighBit = 11
-    ds.PixelRepresentation = 0
-    explicit_little_endian(ds, sop)
+def header(sop, series):
+    return image_header(sop, series, ("Damaged^Values", "DV1"), SIZE, 12, 11, 0)
 
 
 def words(values):
@@ -103,8 +76,7 @@ def series(name, change=None, count=COUNT, z=None, after=None):
     os.mkdir(folder)
     uid = generate_uid()
     for i in range(count):
-        ds = Dataset()
-        header(ds, CT, uid)
+        ds = header(CT, uid)
         ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL"]
         ds.InstanceNumber = i + 1
         ds.ImagePositionPatient = [origin[0], origin[1], origin[2] + (z[i] if z else GAP * i)]
@@ -132,23 +104,12 @@ def on(index, **attributes):
 
 
 def frames(name, per_frame=None, values=None):
-    ds = Dataset()
-    header(ds, ENHANCED_CT, generate_uid())
+    ds = header(ENHANCED_CT, generate_uid())
     ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL", "NONE"]
     ds.InstanceNumber = 1
-    ds.NumberOfFrames = COUNT
-    ds.ContentDate = "20200101"
-    ds.ContentTime = "000000"
-    ds.SharedFunctionalGroupsSequence = Sequence([item(
-        PixelMeasuresSequence=Sequence([item(PixelSpacing=spacing, SliceThickness=GAP)]),
-        PlaneOrientationSequence=Sequence([item(ImageOrientationPatient=[1, 0, 0, 0, 1, 0])]),
-        PixelValueTransformationSequence=Sequence([item(RescaleIntercept=-1024, RescaleSlope=1,
-                                                        RescaleType="HU")]))])
-    items = [item(PlanePositionSequence=Sequence([item(
-        ImagePositionPatient=[origin[0], origin[1], origin[2] + GAP * i])])) for i in range(COUNT)]
+    stacked_frames(ds, COUNT, spacing, GAP, origin)
     if per_frame:
-        per_frame(items)
-    ds.PerFrameFunctionalGroupsSequence = Sequence(items)
+        per_frame(ds.PerFrameFunctionalGroupsSequence)
     ds.PixelData = b"".join(words(v) for v in (values or phantom_values))
     ds.save_as(path_of(name + ".dcm"), write_like_original=False)
 
@@ -230,18 +191,9 @@ std::vector<std::string> Files(const std::string& name) {
   return files;
 }
 
-struct Loaded {
-  bool ok = false;
-  std::string error;
-  RecordingCallback target;
-};
+using Loaded = medtest::JobLoad;
 
-void Load(const std::string& name, Loaded& loaded) {
-  loaded.target.giveSliceMemory = true;
-  VolumeLoadingJob job;
-  loaded.ok = job.Load(&loaded.target, Files(name));
-  loaded.error = job.GetDicomError();
-}
+void Load(const std::string& name, Loaded& loaded) { medtest::LoadThroughJob(Files(name), loaded); }
 
 uint16_t Voxel(const Loaded& loaded, int slice, int index) {
   uint16_t value = 0;
@@ -360,9 +312,7 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(loaded.target.depth, c.depth);
     const VolumeInformation& info = loaded.target.information;
-    for (const char* note : c.notes)
-      EXPECT_NE(info.geometryNotes.find(note), std::string::npos) << info.geometryNotes;
-    if (c.notes.empty()) EXPECT_EQ(info.geometryNotes, "");
+    medtest::ExpectNotesHold(info.geometryNotes, c.notes);
     // An empty value taken from the others is no other rescale.
     if (std::string(c.name) != "intercept_empty_others_differ")
       EXPECT_EQ(info.geometryNotes.find("another rescale"), std::string::npos)

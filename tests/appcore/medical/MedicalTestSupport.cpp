@@ -73,6 +73,57 @@ def explicit_little_endian(ds, sop):
     ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
     ds.is_little_endian = True
     ds.is_implicit_VR = False
+
+
+def square_values(d, offset, size):
+    """The 12-bit values of the `size` x `size` pixels of `d` from row and column `offset` on,
+    row after row."""
+    values = struct.unpack("<%dH" % (d.Rows * d.Columns), d.PixelData)
+    return [values[(offset + r) * d.Columns + offset + c] & 0x0FFF
+            for r in range(size) for c in range(size)]
+
+
+def image_header(sop, series, patient, size, bits_stored, high_bit, signed):
+    """A data set of the class `sop` with its file meta: patient (name, id), study and series
+    (derived from the `series` UID) and a `size` x `size` monochrome image of 16-bit words."""
+    ds = Dataset()
+    ds.PatientName, ds.PatientID = patient
+    ds.StudyInstanceUID = series + ".1"
+    ds.StudyDate = "20200101"
+    ds.StudyTime = "000000"
+    ds.SOPClassUID = sop
+    ds.SOPInstanceUID = generate_uid()
+    ds.SeriesInstanceUID = series
+    ds.FrameOfReferenceUID = series + ".2"
+    ds.Modality = "CT"
+    ds.SeriesNumber = 1
+    ds.SamplesPerPixel = 1
+    ds.PhotometricInterpretation = "MONOCHROME2"
+    ds.Rows = ds.Columns = size
+    ds.BitsAllocated = 16
+    ds.BitsStored = bits_stored
+    ds.HighBit = high_bit
+    ds.PixelRepresentation = signed
+    explicit_little_endian(ds, sop)
+    return ds
+
+
+def stacked_frames(ds, count, spacing, gap, origin):
+    """Makes `ds` an image of `count` axial frames `gap` mm apart from `origin` on: Number of
+    Frames, content date, the shared groups (pixel measures, orientation, a rescale to HU with
+    intercept -1024) and a plane position for each frame."""
+    ds.NumberOfFrames = count
+    ds.ContentDate = "20200101"
+    ds.ContentTime = "000000"
+    ds.SharedFunctionalGroupsSequence = Sequence([item(
+        PixelMeasuresSequence=Sequence([item(PixelSpacing=spacing, SliceThickness=gap)]),
+        PlaneOrientationSequence=Sequence([item(ImageOrientationPatient=[1, 0, 0, 0, 1, 0])]),
+        PixelValueTransformationSequence=Sequence([item(RescaleIntercept=-1024, RescaleSlope=1,
+                                                        RescaleType="HU")]))])
+    ds.PerFrameFunctionalGroupsSequence = Sequence([item(
+        PlanePositionSequence=Sequence([item(
+            ImagePositionPatient=[origin[0], origin[1], origin[2] + gap * i])]))
+        for i in range(count)])
 )";
 
 }  // namespace
@@ -301,6 +352,18 @@ bool RecordingCallback::SetInformation(const VolumeInformation& info) {
 bool RecordingCallback::Reset() {
   calls.push_back("reset");
   return true;
+}
+
+void ExpectNotesHold(const std::string& notes, const std::vector<const char*>& expected) {
+  for (const char* note : expected) EXPECT_NE(notes.find(note), std::string::npos) << notes;
+  if (expected.empty()) EXPECT_EQ(notes, "");
+}
+
+void LoadThroughJob(const std::vector<std::string>& files, JobLoad& loaded) {
+  loaded.target.giveSliceMemory = true;
+  VolumeLoadingJob job;
+  loaded.ok = job.Load(&loaded.target, files);
+  loaded.error = job.GetDicomError();
 }
 
 }  // namespace medtest

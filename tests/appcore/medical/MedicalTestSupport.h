@@ -22,7 +22,11 @@ constexpr const char kPython[] = "/usr/bin/python3";
 // ExplicitVRLittleEndian and generate_uid (and glob, os, struct, sys), sets `phantom` and `out`
 // to the two folders, and defines phantom_slices(count) (the first slices by Instance Number),
 // middle_square(first, size) (offset, spacing, origin of the middle square), item(**values) (a
-// data set of those values) and explicit_little_endian(ds, sop) (the file meta for saving).
+// data set of those values), explicit_little_endian(ds, sop) (the file meta for saving),
+// square_values(d, offset, size) (the 12-bit values of a square of a slice) and
+// image_header(sop, series, patient, size, bits_stored, high_bit, signed) (a data set of a
+// monochrome image of 16-bit words with its patient, study, series and file meta) and
+// stacked_frames(ds, count, spacing, gap, origin) (the functional groups of axial frames).
 std::string WriteWithPydicom(const char* script);
 
 // The 28 phantom slices in file-name order (which is not their position order); empty when the
@@ -95,5 +99,17 @@ class RecordingCallback : public VoruzoMedicalObject3DCallback {
   bool giveSliceMemory = false;
   int slicesInPlace = 0;  // SetSlice calls whose data already was the slice's memory
 };
+
+// What a load through the loading job gave.
+struct JobLoad {
+  bool ok = false;
+  std::string error;  // the job's DICOM error
+  RecordingCallback target;
+};
+// Each of `expected` is in `notes`; none expected: the notes are empty.
+void ExpectNotesHold(const std::string& notes, const std::vector<const char*>& expected);
+// `files` loaded through the loading job into a target that gives its slices' memory to the
+// reader, as the displayed volume does.
+void LoadThroughJob(const std::vector<std::string>& files, JobLoad& loaded);
 
 }  // namespace medtest

@@ -396,11 +396,7 @@ std::vector<uint16_t> PhantomFrames() {
   return values;
 }
 
-struct Loaded {
-  bool ok = false;
-  std::string error;
-  RecordingCallback target;
-};
+using Loaded = medtest::JobLoad;
 
 void Load(const std::string& name, Loaded& loaded) {
   const std::string path = Generated() + "/" + name + ".dcm";
@@ -528,9 +524,7 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(loaded.target.depth, c.depth);
     const VolumeInformation& info = loaded.target.information;
-    for (const char* note : c.notes)
-      EXPECT_NE(info.geometryNotes.find(note), std::string::npos) << info.geometryNotes;
-    if (c.notes.empty()) EXPECT_EQ(info.geometryNotes, "");
+    medtest::ExpectNotesHold(info.geometryNotes, c.notes);
     EXPECT_EQ(info.voxelSizeValid, c.sizeValid);
     // Nothing is shown with a size of nothing: what the file does not give is shown at 1 mm.
     for (double size : info.voxelSize) EXPECT_GT(size, 0.0);

@@ -10,13 +10,10 @@
 
 #include "MedicalTestSupport.h"
 #include "TestData.h"
-#include "appcore/medical/loading/VolumeLoadingJob.h"
 
 // Named: the unity build puts this file beside others with helpers of the same names.
 namespace stored_bits {
 namespace {
-
-using medtest::RecordingCallback;
 
 // make_stored_bits PHANTOM_FOLDER OUT_FOLDER: for each case NAME (bits stored, High Bit, signed),
 // NAME_{slice,series,frames} and the same files of whole 16-bit words as NAME_whole_*: the
@@ -34,13 +31,7 @@ slices = phantom_slices(FRAMES)
 offset, spacing, origin = middle_square(slices[0], SIZE)
 
 
-def crop(d):
-    values = struct.unpack("<%dH" % (d.Rows * d.Columns), d.PixelData)
-    return [values[(offset + r) * d.Columns + offset + c] & 0x0FFF
-            for r in range(SIZE) for c in range(SIZE)]
-
-
-phantom_values = [crop(d) for d in slices]
+phantom_values = [square_values(d, offset, SIZE) for d in slices]
 GAP = 5.0
 
 
@@ -67,27 +58,9 @@ def words(values, bits, high, whole, seed):
 
 
 def base(sop, bits, high, signed, whole, series):
-    ds = Dataset()
-    ds.PatientName = "Stored^Bits"
-    ds.PatientID = "SB1"
-    ds.StudyInstanceUID = series + ".1"
-    ds.StudyDate = "20200101"
-    ds.StudyTime = "000000"
-    ds.SOPClassUID = sop
-    ds.SOPInstanceUID = generate_uid()
-    ds.SeriesInstanceUID = series
-    ds.FrameOfReferenceUID = series + ".2"
-    ds.Modality = "CT"
-    ds.SeriesNumber = 1
+    ds = image_header(sop, series, ("Stored^Bits", "SB1"), SIZE, 16 if whole else bits,
+                      15 if whole else high, signed)
     ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL"] + (["NONE"] if sop == ENHANCED_CT else [])
-    ds.SamplesPerPixel = 1
-    ds.PhotometricInterpretation = "MONOCHROME2"
-    ds.Rows = ds.Columns = SIZE
-    ds.BitsAllocated = 16
-    ds.BitsStored = 16 if whole else bits
-    ds.HighBit = 15 if whole else high
-    ds.PixelRepresentation = signed
-    explicit_little_endian(ds, sop)
     return ds
 
 
@@ -122,18 +95,7 @@ for name, (bits, high, signed) in CASES.items():
                 save(os.path.join(folder, "s%d.dcm" % i), ds)
         ds = base(ENHANCED_CT, bits, high, signed, whole, generate_uid())
         ds.InstanceNumber = 1
-        ds.NumberOfFrames = FRAMES
-        ds.ContentDate = "20200101"
-        ds.ContentTime = "000000"
-        ds.SharedFunctionalGroupsSequence = Sequence([item(
-            PixelMeasuresSequence=Sequence([item(PixelSpacing=spacing, SliceThickness=GAP)]),
-            PlaneOrientationSequence=Sequence([item(ImageOrientationPatient=[1, 0, 0, 0, 1, 0])]),
-            PixelValueTransformationSequence=Sequence([item(RescaleIntercept=-1024, RescaleSlope=1,
-                                                            RescaleType="HU")]))])
-        ds.PerFrameFunctionalGroupsSequence = Sequence([item(
-            PlanePositionSequence=Sequence([item(
-                ImagePositionPatient=[origin[0], origin[1], origin[2] + GAP * i])]))
-            for i in range(FRAMES)])
+        stacked_frames(ds, FRAMES, spacing, GAP, origin)
         ds.PixelData = b"".join(words(values[i], bits, high, whole, i) for i in range(FRAMES))
         save(prefix + "_frames.dcm", ds)
 )";
@@ -157,20 +119,9 @@ std::vector<std::string> Files(const std::string& name) {
   return files;
 }
 
-// Loads through the loading job into a target that gives its slices' memory to the reader, as
-// the displayed volume does.
-struct Loaded {
-  bool ok = false;
-  std::string error;
-  RecordingCallback target;
-};
+using Loaded = medtest::JobLoad;
 
-void Load(const std::string& name, Loaded& loaded) {
-  loaded.target.giveSliceMemory = true;
-  VolumeLoadingJob job;
-  loaded.ok = job.Load(&loaded.target, Files(name));
-  loaded.error = job.GetDicomError();
-}
+void Load(const std::string& name, Loaded& loaded) { medtest::LoadThroughJob(Files(name), loaded); }
 
 TEST(StoredBits, SamplesInPartOfTheirWordsLoadAsTheSameValuesInWholeWords) {
   if (Generated().empty())
