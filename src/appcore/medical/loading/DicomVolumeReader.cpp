@@ -155,31 +155,50 @@ bool ReadsAsDicom(const std::string& path) {
   return true;
 }
 
+// The high bit of each 16-bit lane of `v` set where that lane is not zero.
+uint64_t NonZeroLanes(uint64_t v) {
+  constexpr uint64_t kLow = 0x7FFF7FFF7FFF7FFFull, kHigh = 0x8000800080008000ull;
+  return (((v & kLow) + kLow) | v) & kHigh;
+}
+
 // The first word of `count` samples that holds set bits outside its sample's stored bits, other
 // than the sign extension of a signed sample (which is how such words are written), in `word`;
-// false when none does. Those bits are no part of the value: the loads clear them. Most CT
-// slices hold 12 bits in 16 and none has such a word: one pass without branches tells, and only
-// a slice that has one is searched for it.
+// false when none does. Those bits are no part of the value: the loads clear them. A word is
+// fine when those bits are none, or (signed, its sign set) exactly the bits above the stored
+// ones. Most CT slices hold 12 bits in 16 and have no such word: four 16-bit words at a time
+// in one 64-bit word (no lane carries into the next) tell, and only a slice that has one is
+// searched word by word.
 bool FindStrayBits(const uint8_t* data, size_t count, const SampleReader& read, uint32_t& word) {
   const uint32_t wordMask = read.bytes == 1 ? 0xFFu : 0xFFFFu;
   const int top = read.shift + read.bitsStored;  // the lowest bit above the stored ones
   const uint32_t outside = wordMask & ~(((1u << read.bitsStored) - 1u) << read.shift);
   const uint32_t above = wordMask & ~((1u << top) - 1u);
-  const uint32_t sign = read.isSigned ? 1u << (top - 1) : 0u;
   const auto at = [&](size_t k) -> uint32_t {
     if (read.bytes == 1) return data[k];
     uint16_t v;
     std::memcpy(&v, data + 2 * k, 2);
     return v;
   };
-  const auto stray = [&](uint32_t w) -> uint32_t {
+  const auto stray = [&](uint32_t w) -> bool {
     const uint32_t other = w & outside;
-    return static_cast<uint32_t>(other != 0) & ~static_cast<uint32_t>(other == above && (w & sign));
+    const uint32_t extension = read.isSigned && ((w >> (top - 1)) & 1u) ? above : 0u;
+    return other != 0 && other != extension;
   };
-  uint32_t any = 0;
-  for (size_t k = 0; k < count; ++k) any |= stray(at(k));
+  size_t k = 0;
+  uint64_t any = 0;
+  if (read.bytes == 2) {
+    constexpr uint64_t kLanes = 0x0001000100010001ull;
+    for (; k + 4 <= count; k += 4) {
+      uint64_t w;
+      std::memcpy(&w, data + 2 * k, 8);
+      const uint64_t other = w & (outside * kLanes);
+      const uint64_t extension = read.isSigned ? ((w >> (top - 1)) & kLanes) * above : 0u;
+      any |= NonZeroLanes(other) & NonZeroLanes(other ^ extension);
+    }
+  }
+  for (; k < count && any == 0; ++k) any = stray(at(k));
   if (any == 0) return false;
-  for (size_t k = 0; k < count; ++k)
+  for (k = 0; k < count; ++k)
     if (stray(at(k))) {
       word = at(k);
       return true;
