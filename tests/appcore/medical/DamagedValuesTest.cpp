@@ -118,6 +118,7 @@ INTERCEPT = (0x0028, 0x1052)
 
 series("sound")
 series("intercept_blank_one", after=lambda i, p: i == 2 and blank_value(p, INTERCEPT))
+series("intercept_blank_first", after=lambda i, p: i == 0 and blank_value(p, INTERCEPT))
 series("intercept_empty_all", on(None, RescaleIntercept=""))
 series("intercept_empty_lone", on(None, RescaleIntercept=""), count=1)
 
@@ -219,6 +220,13 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
       {"intercept_blank_one",
        kCount,
        {"The Rescale Intercept of slice s2.dcm is empty; it was read with the other slices' "
+        "intercept of -1024.\n"},
+       "sound",
+       -1024},
+      // The first slice gives the volume its scale: the other slices' intercept.
+      {"intercept_blank_first",
+       kCount,
+       {"The Rescale Intercept of slice s0.dcm is empty; it was read with the other slices' "
         "intercept of -1024.\n"},
        "sound",
        -1024},

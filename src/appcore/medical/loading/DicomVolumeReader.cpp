@@ -396,7 +396,6 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   m_geometryNotes = plan.stack.notes + SortNotes();
   m_stackSpacing = plan.stack.spacing;
   m_hasStackSpacing = plan.stack.spacing > 0.0;
-  KeepStackRescale(plan.slices.front());
 
   m_dataSet.DeleteRows();
   // The first slice's rows give the volume its patient, study and series, and the volume's
@@ -408,6 +407,7 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
       RereadSlice(plan.slices.front(), m_dataSet, false, nullptr, 0, firstRead, &firstFile);
   if (!first) return Fail(m_lastError);
   plan.slices.front() = std::move(firstRead);
+  KeepStackRescale(plan.slices.front());
   if (!CreateVolume(plan.slices.front().columns, plan.slices.front().rows, plan.stack.depth,
                     VolumeBits(plan.slices.front().bitsAllocated, plan.slices.front().bitsStored),
                     NumberDataType<int>(plan.slices.front().pixelRepresentation)))
@@ -467,6 +467,11 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& pl
     m_lastError = "A slice cannot be read: " + planned.path;
     return nullptr;
   }
+  // A rescale value the file leaves empty was given one when the stack was planned (the value
+  // of the other slices): this reading of the file takes the same.
+  if (own->rescaleSlopeEmpty && planned.rescaleSlopeEmpty) own->rescaleSlope = planned.rescaleSlope;
+  if (own->rescaleInterceptEmpty && planned.rescaleInterceptEmpty)
+    own->rescaleIntercept = planned.rescaleIntercept;
   const SliceReread match = CompareReread(planned, *own);
   if (match == SliceReread::Other) {
     m_lastError = SliceLabel(planned) + " changed while the series was read: it now lies " +
@@ -496,10 +501,10 @@ bool VoruzoSimpleVolumeDataSetHelper::Deliver(const Plan& plan, const ReadSource
   // sign extension (an overlay, noise, a value past the bits stored), the value shown is not the
   // word's, and that is said.
   std::vector<std::pair<size_t, uint32_t>> stray;  // slice index, its first such word
-  const ReadSource checked = [&](const SliceRecord& slice, void* memory,
-                                 size_t bytes) -> const uint8_t* {
-    const uint8_t* source = read(slice, memory, bytes);
-    const SampleReader reader = ReaderOf(slice);
+  const ReadSource checked = [&](const SliceRecord& slice, void* memory, size_t bytes,
+                                 const SliceRecord*& values) -> const uint8_t* {
+    const uint8_t* source = read(slice, memory, bytes, values);
+    const SampleReader reader = ReaderOf(*values);
     // Both paths below read the plan's own records.
     const auto index = static_cast<size_t>(&slice - plan.slices.data());
     uint32_t word = 0;
