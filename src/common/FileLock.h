@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace ZenaraDental {
 
@@ -12,7 +13,8 @@ class FileLock {
  public:
   enum class State {
     kHeld,
-    // Another holder (another program, or another hold in this one) kept it past the wait.
+    // Another holder (another program, or a hold of another thread of this one) kept it past
+    // the wait.
     kBusy,
     // No lock to be had here: the lock file cannot be made or opened, or the file system takes
     // no locks (a network share without a lock service). Reason() says why.
@@ -20,12 +22,16 @@ class FileLock {
   };
 
   // Takes the lock of the file at `path` (made empty, 0666 less the umask, when missing; a
-  // symbolic link there is not followed), waiting up to `wait` while another holds it. Released
-  // when the lock ends.
+  // symbolic link there is not followed), waiting up to `wait` while another holds it. A thread
+  // that holds it already shares its own hold at once: a step held as a whole may call one that
+  // holds the lock for itself. Released when the last of the thread's holds ends.
   FileLock(const std::string& path, std::chrono::milliseconds wait);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  // The hold goes with the move; the lock moved from holds nothing.
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
 
   State GetState() const { return m_state; }
   bool Held() const { return m_state == State::kHeld; }
@@ -34,7 +40,9 @@ class FileLock {
  private:
   State m_state = State::kUnavailable;
   std::string m_reason;
-  int m_descriptor = -1;
+  // The lock file held (device and inode), whose descriptor the thread's holds share.
+  unsigned long long m_device = 0, m_inode = 0;
+  std::thread::id m_thread;
 };
 
 }  // namespace ZenaraDental

@@ -69,7 +69,8 @@ TEST_F(FullDiskAppCore, SettingsAndAnalysesFailAndKeepTheOldFile) {
     ASSERT_TRUE(disk.LeaveFree(room));
     EXPECT_FALSE(context.Save());
     EXPECT_EQ(zdtest::ReadFileBytes(path), analysis);
-    EXPECT_EQ(AppCoreFolderSize(disk.Path()), 3u) << "left behind beside the analysis";
+    // The settings' folder, the analysis, the analyses' lock file and the filler of the disk.
+    EXPECT_EQ(AppCoreFolderSize(disk.Path()), 4u) << "left behind beside the analysis";
   }
   disk.Release();
   ASSERT_TRUE(context.Save());

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,31 @@ TEST(FileLock, AnotherHolderIsWaitedForABoundedTimeAndTheEndOfAHoldReleasesIt) {
   const FileLock taken(path, 60s);
   release.join();
   EXPECT_TRUE(taken.Held()) << taken.Reason();
+}
+
+// A step held as a whole calls one that holds the lock for itself (a save that reads the
+// analysis): the thread's own hold is shared at once, never waited for, and the lock stays taken
+// until the outer hold ends, whichever ends first.
+TEST(FileLock, TheHoldingThreadsNextHoldSharesItsHold) {
+  const std::string path = zdtest::MakeTempDir() + "/.lock";
+  auto outer = std::make_unique<FileLock>(path, 0ms);
+  ASSERT_TRUE(outer->Held()) << outer->Reason();
+  {
+    const FileLock inner(path, 0ms);
+    EXPECT_TRUE(inner.Held()) << inner.Reason();
+    const FileLock deeper(path, 0ms);
+    EXPECT_TRUE(deeper.Held()) << deeper.Reason();
+  }
+  EXPECT_FALSE(FreeForAnother(path)) << "released by the end of an inner hold";
+  FileLock::State elsewhere = FileLock::State::kHeld;
+  std::thread([&] { elsewhere = FileLock(path, 20ms).GetState(); }).join();
+  EXPECT_EQ(elsewhere, FileLock::State::kBusy) << "another thread shared this one's hold";
+  auto inner = std::make_unique<FileLock>(path, 0ms);
+  ASSERT_TRUE(inner->Held());
+  outer.reset();
+  EXPECT_FALSE(FreeForAnother(path)) << "released while a hold of the thread goes on";
+  inner.reset();
+  EXPECT_TRUE(FreeForAnother(path)) << "kept after the last hold ended";
 }
 
 TEST(FileLock, WhereNoLockFileCanBeHadItIsUnavailableAtOnce) {

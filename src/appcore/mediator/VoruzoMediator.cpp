@@ -29,7 +29,6 @@
 
 #include <wx/colour.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include <array>
 #include <utility>
@@ -366,9 +365,6 @@ bool RequestContext(VoruzoNotificationHandler* sender, const wxFileName& context
   // That check and the writes are one step for the programs saving there: checked apart, two
   // saves at one moment each found the file unchanged, and the later one replaced the earlier.
   const ZenaraDental::FileLock hold = ContextIO::HoldAnalyses(contextFile);
-  if (!hold.Held() && !contextFile.GetFullName().empty())
-    wxLogMessage("The analysis %s is saved without the lock of its folder: %s",
-                 contextFile.GetFullName(), wxString::FromUTF8(hold.Reason()));
   wxFileName target = contextFile;
   VoruzoMediator* mediator = VoruzoMediator::GetInstance();
   if (const VoruzoGraphicalObject* object = mediator->FindGraphicalObject(sender)) {

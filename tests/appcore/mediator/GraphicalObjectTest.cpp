@@ -1,6 +1,7 @@
 #include "RecordingHandler.h"
 
 #include "../AppCoreTestSupport.h"
+#include "../medical/MedicalTestSupport.h"
 #include "TestData.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
@@ -496,10 +497,17 @@ struct SavedAtOnce {
   std::string why;
 };
 
+// What a program SaveAtOnce starts does at the go in place of its save: true when done, the
+// analysis it went into beside in `beside`, why not in `why`.
+using ActAtOnce =
+    std::function<bool(int program, AnalysisWindow& window, wxFileName& beside, wxString& why)>;
+
 // `programs` programs (forked processes) open the analysis of `volume`; once all have, `meanwhile`
-// runs; then all of them save at one moment, program i its layout of zoom 10 + i.
+// runs; then all of them save at one moment, program i its layout of zoom 10 + i (or does what
+// `act` does, where given).
 void SaveAtOnce(const std::string& volume, const wxFileName& analysis, int programs,
-                const std::function<void()>& meanwhile, std::vector<SavedAtOnce>& told) {
+                const std::function<void()>& meanwhile, std::vector<SavedAtOnce>& told,
+                const ActAtOnce& act = nullptr) {
   told.clear();
   int ready[2], go[2], results[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -520,7 +528,9 @@ void SaveAtOnce(const std::string& volume, const wxFileName& analysis, int progr
       sent = sent && ::read(go[0], &byte, 1) == 0;
       wxFileName beside;
       wxString why;
-      const bool saved = sent && window.Save(analysis, std::to_string(10 + i), beside, why);
+      const bool saved =
+          sent && (act ? act(i, window, beside, why)
+                       : window.Save(analysis, std::to_string(10 + i), beside, why));
       const std::string line = std::to_string(i) + " " + (saved ? "saved " : "failed ") +
                                (beside.IsOk() ? beside.GetFullPath().utf8_string() : "-") + " " +
                                why.utf8_string() + "\n";
@@ -633,6 +643,103 @@ TEST_F(GraphicalObjectContextTest, TwoProgramsSavingOneAnalysisAtOnceKeepBothWor
   EXPECT_TRUE(beside);
   EXPECT_TRUE(copy.FileExists());
   EXPECT_NE(copy.GetFullPath(), analysis.GetFullPath());
+}
+
+// One program saves the analysis while another, at the same moment, writes it otherwise: a new
+// name given (the start dialog), the first read of it with its DICOM volume, which gives it the
+// series' reference, or a new analysis made under its number (the start dialog's list read
+// before the analysis was made). Each reads the file and writes it back: taken apart from the
+// save, the one written later lost what the other wrote (the save's parts, or the new name), and
+// the new analysis took the old one over.
+TEST_F(GraphicalObjectContextTest, AnalysisWritesBesideASaveAtOnceKeepTheSave) {
+  struct Row {
+    const char* what;
+    // Whether the analysis' volume is a DICOM series of the folder (else the missing head.vol),
+    // whose reference a read of the analysis with it gives the analysis. Its reading takes a
+    // while, as a scanner's series does: the analysis is read before it and written after it.
+    bool series;
+    // What the second program does at the go, with the volume; an analysis it made goes into
+    // `made`.
+    std::function<bool(const wxFileName& analysis, const wxFileName& volume, wxFileName& made,
+                       wxString& why)>
+        act;
+    // The name the analysis holds afterwards.
+    const char* name;
+  };
+  const Row rows[] = {
+      {"a new name", false,
+       [](const wxFileName& analysis, const wxFileName& volume, wxFileName&, wxString& why) {
+         return ContextIO::UpdateContext(analysis, "Renamed", "", volume, &why);
+       },
+       "Renamed"},
+      {"the first read with its volume", true,
+       [](const wxFileName& analysis, const wxFileName& volume, wxFileName&, wxString& why) {
+         wxString name, comment;
+         wxDateTime when;
+         return ContextIO::ReadContextInfo(analysis, name, comment, when, volume, &why);
+       },
+       "Plan"},
+      {"a new analysis of its number", false,
+       [](const wxFileName&, const wxFileName& volume, wxFileName& made, wxString& why) {
+         return ContextIO::CreateContext(made, volume, 1, "Made", "", &why);
+       },
+       "Plan"},
+  };
+  const auto failures = [] {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Each row stops at its first run that fails.
+    const int before = failures();
+    for (int run = 0; run < 20 && failures() == before; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      const std::string folder = zdtest::MakeTempDir();
+      const std::string volume = folder + "/head.vol";
+      const wxFileName volumeFile(wxString::FromUTF8(volume));
+      wxFileName analysis;
+      ASSERT_TRUE(ContextIO::CreateContext(analysis, volumeFile, 1, "Plan", "upper jaw"));
+      wxFileName actVolume = volumeFile;
+      if (row.series) {
+        const std::vector<std::string> slices = medtest::WriteSmallSeries(folder, 40, nullptr);
+        ASSERT_FALSE(slices.empty());
+        actVolume = wxFileName(wxString::FromUTF8(slices.front()));
+      }
+      std::vector<SavedAtOnce> told;
+      SaveAtOnce(volume, analysis, 2, nullptr, told,
+                 [&](int program, AnalysisWindow& window, wxFileName& beside, wxString& why) {
+                   return program == 0 ? window.Save(analysis, "10", beside, why)
+                                       : row.act(analysis, actVolume, beside, why);
+                 });
+      ASSERT_EQ(told.size(), 2u);
+      for (const SavedAtOnce& one : told) {
+        EXPECT_TRUE(one.saved) << one.why;
+        if (one.program == 0) {
+          EXPECT_TRUE(one.copy.empty()) << "the save went beside";
+        }
+        if (one.program == 1 && !one.copy.empty()) {
+          EXPECT_NE(one.copy, analysis.GetFullPath().utf8_string()) << "an analysis taken over";
+          wxString name, comment;
+          wxDateTime when;
+          EXPECT_TRUE(ContextIO::ReadContextInfo(wxFileName(wxString::FromUTF8(one.copy)), name,
+                                                 comment, when, volumeFile));
+          EXPECT_EQ(name.utf8_string(), "Made");
+        }
+      }
+      EXPECT_TRUE(HoldsZoom(analysis, "10")) << "the save is lost";
+      if (row.series) {
+        const std::string reference = GetReferenceFromDicom(actVolume).utf8_string();
+        EXPECT_NE(zdtest::ReadFileBytes(analysis.GetFullPath().utf8_string())
+                      .find("<Reference>" + reference + "</Reference>"),
+                  std::string::npos)
+            << "the reference is not kept";
+      }
+      wxString name, comment;
+      wxDateTime when;
+      ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, when, volumeFile));
+      EXPECT_EQ(name.utf8_string(), row.name);
+    }
+  }
 }
 
 TEST_F(GraphicalObjectContextTest, UnsetFileWritesNothingAndStillNotifies) {

@@ -105,7 +105,7 @@ class Reservation {
       return false;
     }
     if (!made)
-      wxLogMessage("The empty %s, left by a save beside that did not end, is taken for the copy",
+      wxLogMessage("The empty %s, left by a save that did not end, is taken for the new analysis",
                    name.GetFullName());
     m_descriptor = descriptor;
     m_made = held;
@@ -130,6 +130,49 @@ class Reservation {
   struct stat m_made {};
 };
 
+// A new analysis BASE_<n> beside `base` (BASE.xml), n the lowest number from `first` on that no
+// file holds, for the volume `volumeFile`, with the name and comment given (the name "Analysis"
+// and no comment where empty); false, nothing made and the reason in `why` when given, when it
+// cannot be made. A stray file at a high number leaves the numbers below it free. The name is
+// taken by making the file, exclusively: programs making analyses of the volume at the same
+// moment find it taken and go on to the next number, and a file already there (an analysis, or
+// one the listing does not number) is never taken over.
+bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
+                  const wxFileName& volumeFile, const wxString& name, const wxString& comment,
+                  wxString* why) {
+  created.Clear();
+  wxFileName reserved;
+  Reservation reservation;
+  for (int index = first;; ++index) {
+    if (index >= kContextIndexBound) {
+      if (why) *why = _("every number of an analysis of this volume is taken");
+      return false;
+    }
+    reserved = wxFileName(base.GetPath(), wxString::Format("%s_%02d", base.GetName(), index),
+                          base.GetExt());
+    wxString failure;
+    if (reservation.Take(reserved, failure)) break;
+    if (!failure.empty()) {
+      if (why) *why = failure;
+      return false;
+    }
+  }
+  // Filled in memory and written over the empty file at once: nothing but the whole analysis is
+  // left under the name.
+  VoruzoContext context;
+  context.New(reserved, volumeFile);
+  if (!name.empty()) context.SetName(name);
+  if (!comment.empty()) context.SetComment(comment);
+  wxString failure;
+  if (!context.Save(&failure)) {
+    reservation.Remove();
+    if (why) *why = failure;
+    return false;
+  }
+  created = reserved;
+  return true;
+}
+
 }  // namespace
 
 wxString GetReferenceFromDicom(const wxFileName& dicomFile) {
@@ -141,6 +184,7 @@ wxString GetReferenceFromDicom(const wxFileName& dicomFile) {
 }
 
 const char kFolderAnalysesName[] = "analysis";
+const char kAnalysesLockName[] = ".morvantis-analyses.lock";
 
 namespace {
 // The name the analyses of a volume take where none bears an earlier one: a raw volume's own
@@ -208,34 +252,47 @@ wxString AnalysisTextsRefusal(const wxString& name, const wxString& comment) {
   return wxString();
 }
 
+ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile) {
+  // Long enough for another program's save of a large analysis on a slow share; the window waits
+  // meanwhile, so not for one that stopped while holding it.
+  const std::chrono::milliseconds longest(10000);
+  if (contextFile.GetPath().empty()) return ZenaraDental::FileLock(std::string(), longest);
+  ZenaraDental::FileLock hold(
+      wxFileName(contextFile.GetPath(), kAnalysesLockName).GetFullPath().utf8_string(), longest);
+  if (hold.GetState() == ZenaraDental::FileLock::State::kUnavailable)
+    wxLogMessage("The analysis %s is written without the lock of its folder: %s",
+                 contextFile.GetFullName(), wxString::FromUTF8(hold.Reason()));
+  return hold;
+}
+
+wxString AnalysesBusyRefusal() {
+  return _("another program is saving the analyses of this volume and did not end within 10 "
+           "seconds; try again once it has");
+}
+
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
                    const wxString& name, const wxString& comment, wxString* why) {
   contextFile = MakeContextFileName(volumeFile);
-  contextFile.SetName(wxString::Format("%s_%02d", contextFile.GetName(), index));
+  const wxFileName base = contextFile;
+  contextFile.SetName(wxString::Format("%s_%02d", base.GetName(), index));
   // Refused before the file is made: a text the reader would refuse is never written.
   const wxString refusal = AnalysisTextsRefusal(name, comment);
   if (!refusal.empty()) {
     if (why) *why = refusal;
     return false;
   }
-  VoruzoContext context;
-  const bool loaded = context.Load(contextFile, volumeFile);
-  if (!name.empty()) context.SetName(name);
-  if (!comment.empty()) context.SetComment(comment);
-  wxString failure;
-  const bool saved = context.Save(&failure);
-  if (why) *why = loaded ? failure : context.GetRefusal();
-  return loaded && saved;
-}
-
-ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile) {
-  // Long enough for another program's save of a large analysis on a slow share; the window waits
-  // meanwhile, so not for one that stopped while holding it.
-  const std::chrono::milliseconds longest(10000);
-  if (contextFile.GetPath().empty()) return ZenaraDental::FileLock(std::string(), longest);
-  return ZenaraDental::FileLock(
-      wxFileName(contextFile.GetPath(), ".morvantis-analyses.lock").GetFullPath().utf8_string(),
-      longest);
+  // The number the list of analyses gave may have been taken since by another program (a new
+  // analysis of its own, a save beside): that analysis is kept, and this one takes the next
+  // number free.
+  const ZenaraDental::FileLock hold = HoldAnalyses(contextFile);
+  if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
+    if (why) *why = AnalysesBusyRefusal();
+    return false;
+  }
+  wxFileName made;
+  if (!MakeAnalysis(made, base, index, volumeFile, name, comment, why)) return false;
+  contextFile = made;
+  return true;
 }
 
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
@@ -256,40 +313,8 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
   const int separator = base.Find('_', true);
   if (separator != wxNOT_FOUND && IndexOfName(base.Left(separator), base) > 0)
     base = base.Left(separator);
-  // The lowest free number: a stray file at a high one leaves the numbers below it free. The
-  // name is taken by making the file, exclusively: windows of other programs saving beside the
-  // same analysis at the same moment find it taken and go on to the next number, and a file
-  // already there (an analysis, or one the listing does not number) is never taken over.
-  wxFileName reserved;
-  Reservation reservation;
-  for (int index = 1;; ++index) {
-    if (index >= kContextIndexBound) {
-      if (why) *why = _("every number of an analysis of this volume is taken");
-      return false;
-    }
-    reserved = wxFileName(contextFile.GetPath(), wxString::Format("%s_%02d", base, index),
-                          contextFile.GetExt());
-    wxString failure;
-    if (reservation.Take(reserved, failure)) break;
-    if (!failure.empty()) {
-      if (why) *why = failure;
-      return false;
-    }
-  }
-  // Filled in memory and written over the empty file at once: nothing but the whole copy is
-  // left under the name.
-  VoruzoContext context;
-  context.New(reserved, volumeFile);
-  context.SetName(copyName);
-  if (!comment.empty()) context.SetComment(comment);
-  wxString failure;
-  if (!context.Save(&failure)) {
-    reservation.Remove();
-    if (why) *why = failure;
-    return false;
-  }
-  created = reserved;
-  return true;
+  return MakeAnalysis(created, wxFileName(contextFile.GetPath(), base, contextFile.GetExt()), 1,
+                      volumeFile, copyName, comment, why);
 }
 
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
@@ -297,6 +322,14 @@ bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wx
   const wxString refusal = AnalysisTextsRefusal(name, comment);
   if (!refusal.empty()) {
     if (why) *why = refusal;
+    return false;
+  }
+  // Read, named and written as one step for the programs saving there: read before another
+  // program's save and written after it, the name would take that save's parts away, and the
+  // other way round the save would take the name.
+  const ZenaraDental::FileLock hold = HoldAnalyses(contextFile);
+  if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
+    if (why) *why = AnalysesBusyRefusal();
     return false;
   }
   VoruzoContext context;

@@ -16,19 +16,28 @@
 
 namespace ContextIO {
 
-// False when the file cannot be read or written (a name or comment longer than the file may
-// hold among the reasons), with the reason in `why` when given; the file is then as it was.
 // Why an analysis cannot keep this name or comment (VoruzoContext::HeaderTextRefusal), as a
 // sentence for the user; empty when it can.
 wxString AnalysisTextsRefusal(const wxString& name, const wxString& comment);
+// A new analysis of the volume, BASE_<index> (two digits at least) or, where a file holds that
+// number already (another program's analysis made since the list was read), the lowest number
+// after it that none holds, given the name and comment (the name "Analysis" and no comment where
+// empty); `contextFile` names it. False when the file cannot be read or written (a name or
+// comment longer than the file may hold among the reasons) or another program keeps the
+// analyses' lock past the wait, with the reason in `why` when given; the file is then as it was.
 bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int index,
                    const wxString& name, const wxString& comment, wxString* why = nullptr);
-// The lock of the analyses in the folder of `contextFile`, which a save holds from its check for
-// a change made elsewhere through its writes (and the copy it may make beside), so that the check
-// and the writes are one step for the programs saving there, on this machine or on others
-// sharing the folder: a hidden file in the folder, ".morvantis-analyses.lock", which stays when
-// the analyses are replaced. Another program's hold is waited for up to 10 s.
+// The lock of the analyses in the folder of `contextFile`, which every write of an analysis there
+// holds from the read it starts from through its writes (a save from its check for a change made
+// elsewhere through the copy it may make beside; a new name; a new analysis; the mending of an
+// older file as it is read), so that the read and the writes are one step for the programs
+// writing there, on this machine or on others sharing the folder: a hidden file in the folder,
+// kAnalysesLockName, which stays when the analyses are replaced. Another program's hold is waited
+// for up to 10 s; a step of this thread that holds it already shares its hold. Where no lock can
+// be had, that is logged, and the step goes on without it.
 ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile);
+// Why a write of an analysis was not made while another program kept the lock past the wait.
+wxString AnalysesBusyRefusal();
 // A new analysis in the folder of `contextFile`, named after its base name with the lowest
 // number no other file of that base holds (BASE_<index>: the name is taken by making the file
 // exclusively, so that saves beside the same analysis at the same moment each get their own),
@@ -39,6 +48,8 @@ ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile);
 // `why` when given, when it cannot be made.
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why = nullptr);
+// The name and comment (each left as it is when empty) written into the analysis, which is made
+// when missing; false as CreateContext.
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
                    const wxFileName& volumeFile, wxString* why = nullptr);
 // False for a file that does not read, with the reason in `why` when given (VoruzoContext).
@@ -85,3 +96,5 @@ wxString ContextBaseName(const wxFileName& volumeFile);
 // The name analyses of a series folder were given when the folder held no file ending in ".dcm"
 // ("analysis"), under which such analyses are still found.
 extern const char kFolderAnalysesName[];
+// The name of the lock file of the analyses of a folder (ContextIO::HoldAnalyses).
+extern const char kAnalysesLockName[];

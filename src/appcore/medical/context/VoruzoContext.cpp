@@ -265,12 +265,42 @@ bool VoruzoContext::FillHeader(const wxFileName& contextFile, const wxFileName& 
 }
 
 bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volumeFile) {
+  // A read that writes nothing takes no lock. One that writes (the file made, or an older one
+  // brought up to date) reads the file again under the lock of the analyses, as a save does, and
+  // writes what that read gives: mended from a read made before another program's save and
+  // written after it, the file would lose that save.
+  bool mend = false;
+  if (!Read(contextFile, volumeFile, false, mend)) return false;
+  if (!mend) return true;
+  const ZenaraDental::FileLock hold = ContextIO::HoldAnalyses(contextFile);
+  if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
+    if (!m_root) {
+      m_refusal = ContextIO::AnalysesBusyRefusal();
+      return false;
+    }
+    // Mended in memory only: a later read writes it.
+    wxLogMessage("The analysis %s is read without writing what it lacks: %s",
+                 contextFile.GetFullName(), ContextIO::AnalysesBusyRefusal());
+    return true;
+  }
+  if (!Read(contextFile, volumeFile, true, mend)) return false;
+  if (mend) Save();
+  return true;
+}
+
+bool VoruzoContext::Read(const wxFileName& contextFile, const wxFileName& volumeFile, bool make,
+                         bool& mend) {
+  mend = false;
   m_contextFile = contextFile;
   m_root = nullptr;
   m_refusal.clear();
-  if (!contextFile.FileExists() && !CreateNewFile(contextFile)) {
-    m_refusal = _("it cannot be created");
-    return false;
+  if (!contextFile.FileExists()) {
+    mend = true;
+    if (!make) return true;
+    if (!CreateNewFile(contextFile)) {
+      m_refusal = _("it cannot be created");
+      return false;
+    }
   }
   {
     wxLogNull quiet;
@@ -299,9 +329,8 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
   // An older context without any object is recovered before its header is brought up to date.
   // The file is written back only when something in it changed: opening an analysis leaves its
   // file (and its date) alone.
-  bool repaired = CheckOldContext();
-  if (FillHeader(contextFile, volumeFile)) repaired = true;
-  if (repaired) Save();
+  if (CheckOldContext()) mend = true;
+  if (FillHeader(contextFile, volumeFile)) mend = true;
   return true;
 }
 

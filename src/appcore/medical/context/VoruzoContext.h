@@ -43,9 +43,11 @@ class VoruzoContext {
   VoruzoContext& operator=(const VoruzoContext&) = delete;
 
   // Reads the file (creating it first when missing) and repairs its header, saving it only when
-  // a repair changed it. False when it cannot be made or read, for a file of another kind (another
-  // root element) and for one past what the program reads or shows (kMaxAnalysisObjects), which
-  // are left untouched (GetRefusal says why).
+  // a repair changed it; the making and the repair are written under the lock of the analyses
+  // (ContextIO::HoldAnalyses), and not at all while another program keeps it past the wait (a
+  // missing file is then refused). False when it cannot be made or read, for a file of another
+  // kind (another root element) and for one past what the program reads or shows
+  // (kMaxAnalysisObjects), which are left untouched (GetRefusal says why).
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
   // A new analysis for `contextFile`, in memory only: its header filled as the first Load of a
   // missing file fills it. Nothing is written until Save.
@@ -107,6 +109,9 @@ class VoruzoContext {
 
  private:
   bool CreateNewFile(const wxFileName& path);
+  // Load's reading: `mend` true when the file is missing (made only with `make`) or its header
+  // or older form was mended in memory; false as Load.
+  bool Read(const wxFileName& contextFile, const wxFileName& volumeFile, bool make, bool& mend);
   std::unique_ptr<wxXmlDocument> NewDocument();
   // Gives the header what it lacks (its place, the name "Analysis", the "Uid", the volume's
   // reference, the creation date); true when something changed.
