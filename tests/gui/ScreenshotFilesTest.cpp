@@ -225,26 +225,46 @@ TEST(ScreenshotFiles, ImagesAreGroupedByViewKindIntoFiles) {
   EXPECT_EQ(type * 10 + plane, 43);
 }
 
-// A slice of the phantom as a CT series may come: no model, serial number or software version,
-// and the maker and KVP present but empty (the CT image admits that).
-const char kBareCt[] = R"(
+// A slice of the phantom as a CT series may come: the maker, model, serial number and software
+// version given (argv 3 to 6), each of the last three left out where empty, and the KVP present
+// but empty (the CT image admits that, as an empty maker).
+const char kCtOfEquipment[] = R"(
 import sys, pydicom
 ds = pydicom.dcmread(sys.argv[1])
-for keyword in ("ManufacturerModelName", "DeviceSerialNumber", "SoftwareVersions"):
-    if keyword in ds:
+ds.Manufacturer = sys.argv[3]
+for keyword, value in zip(("ManufacturerModelName", "DeviceSerialNumber", "SoftwareVersions"), sys.argv[4:7]):
+    if value:
+        setattr(ds, keyword, value)
+    elif keyword in ds:
         delattr(ds, keyword)
-ds.Manufacturer = ""
 ds.KVP = ""
 ds.save_as(sys.argv[2])
 )";
 
-// Such a slice written into `dir` as bare.dcm; empty when pydicom is absent.
-std::string BareCtSource(const std::string& dir) {
-  const std::string script = dir + "/bare.py", source = dir + "/bare.dcm";
-  std::ofstream(script) << kBareCt;
-  const std::string command = "/usr/bin/python3 -W ignore '" + script + "' '" + FirstPhantomFile() +
-                              "' '" + source + "'";
+// Such a slice written into `dir` under `name`; empty when pydicom is absent.
+std::string CtSourceOfEquipment(const std::string& dir, const std::string& name,
+                                const std::array<std::string, 4>& equipment) {
+  const std::string script = dir + "/equipment.py", source = dir + "/" + name;
+  std::ofstream(script) << kCtOfEquipment;
+  std::string command = "/usr/bin/python3 -W ignore '" + script + "' '" + FirstPhantomFile() + "' '" + source + "'";
+  for (const std::string& value : equipment) command += " '" + value + "'";
   return std::system(command.c_str()) == 0 ? source : std::string();
+}
+
+// A slice with no model, serial number or software version, and an empty maker.
+std::string BareCtSource(const std::string& dir) { return CtSourceOfEquipment(dir, "bare.dcm", {}); }
+
+// The screen shot files of one grey picture of a view of kind `pipeline` of `source`, written
+// into `folder`.
+VoruzoCore::ScreenshotFileMap OneGreyShot(const std::string& source, int pipeline, const std::string& folder) {
+  CVisuImageContainer record;
+  record.image = GreyImage(32, 32, 500);
+  record.pixelSpacingX = record.pixelSpacingY = 0.4;
+  record.pipelineType = pipeline;
+  CVisuImageContainerList images;
+  images.push_back(record);
+  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  return VoruzoCore::PrintHelper::GetInstance()->Parse(images, source, folder, nullptr, matrix, 1.0, 0);
 }
 
 // The snapshot of an oriented, an orthogonal, a cross-section and the panoramic view of such a
@@ -289,6 +309,43 @@ TEST(ScreenshotFiles, SnapshotsOfABareCtSourcePassTheValidator) {
     EXPECT_EQ(DcmtkValue(file, "0018,1020"), "7.0.0.0");
     EXPECT_EQ(DcmtkDump(file, "0018,0060"), "") << "a KVP the source does not know";
     EXPECT_EQ(ValidatorErrors(file), "") << file;
+  }
+}
+
+// A snapshot names one device in its maker, model, serial number and software version: the
+// source's where the source names all four, else the program's four, never the source's maker
+// beside the program's model.
+TEST(ScreenshotFiles, ASnapshotNamesTheSourcesDeviceOrTheProgramNeverAMix) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string dir = zdtest::MakeTempDir();
+  // The program's serial number is the workstation's: any, where it is left empty here.
+  const std::array<std::string, 4> program = {"Zenara-Zedidu", "Morvantis", "", "7.0.0.0"};
+  const struct {
+    const char* name;
+    std::array<std::string, 4> source, written;
+  } cases[] = {
+      {"maker only", {"Scanner Maker", "", "", ""}, program},
+      {"no serial number", {"Scanner Maker", "Scanner 9", "", "4.2"}, program},
+      {"a whole device", {"Scanner Maker", "Scanner 9", "SN-0042", "4.2"},
+       {"Scanner Maker", "Scanner 9", "SN-0042", "4.2"}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = CtSourceOfEquipment(dir, "source" + std::to_string(++index) + ".dcm", c.source);
+    if (source.empty()) GTEST_SKIP() << "pydicom for /usr/bin/python3 is absent";
+    ASSERT_EQ(DcmtkValue(source, "0008,0070"), c.source[0]);
+    const VoruzoCore::ScreenshotFileMap files = OneGreyShot(source, PL_Z, dir + "/shots" + std::to_string(index));
+    ASSERT_EQ(files.size(), 1u);
+    const std::string file = files.begin()->first;
+    EXPECT_EQ(DcmtkValue(file, "0008,0070"), c.written[0]);
+    EXPECT_EQ(DcmtkValue(file, "0008,1090"), c.written[1]);
+    if (c.written[2].empty())
+      EXPECT_FALSE(DcmtkValue(file, "0018,1000").empty());
+    else
+      EXPECT_EQ(DcmtkValue(file, "0018,1000"), c.written[2]);
+    EXPECT_EQ(DcmtkValue(file, "0018,1020"), c.written[3]);
+    if (zdtest::HasDicomValidator()) EXPECT_EQ(ValidatorErrors(file), "") << file;
   }
 }
 
@@ -338,15 +395,7 @@ TEST(ViewReformatFiles, ReformatsOfABareCtSourceAndOfItsShotPassTheValidator) {
   const std::string dir = zdtest::MakeTempDir();
   const std::string bare = BareCtSource(dir);
   if (bare.empty()) GTEST_SKIP() << "pydicom for /usr/bin/python3 is absent";
-  CVisuImageContainer record;
-  record.image = GreyImage(32, 32, 500);
-  record.pixelSpacingX = record.pixelSpacingY = 0.4;
-  record.pipelineType = PL_O1;
-  CVisuImageContainerList images;
-  images.push_back(record);
-  double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const VoruzoCore::ScreenshotFileMap shots =
-      VoruzoCore::PrintHelper::GetInstance()->Parse(images, bare, dir + "/shots", nullptr, matrix, 1.0, 0);
+  const VoruzoCore::ScreenshotFileMap shots = OneGreyShot(bare, PL_O1, dir + "/shots");
   ASSERT_EQ(shots.size(), 1u);
 
   const struct {

@@ -128,7 +128,8 @@ bool DCMWriter::FillAttributes(const DicomExportRequest& request) {
   CopyEquipmentRowValues(*m_source->GetEquipmentRow(), *target.GetEquipmentRow());
   // The copy drops the program's own values, and a CT source need not name its model, serial
   // number or software version; a multi-frame image must name all of them with the maker. Where
-  // the source gives none, the program, which made the image, names itself.
+  // the source does not give all four, the program, which made the image, names itself in all
+  // four (never the source's maker beside the program's model).
   if (xray3D) VoruzoSimpleVolumeDataSetHelper::CompleteEquipmentRow(target.GetEquipmentRow());
 
   // 5. Series: new UID, the source's frame of reference (a new one when it has none).

@@ -413,19 +413,21 @@ bool NoText(const WStringDataType& text) {
 
 bool SimpleVolumeDataSetHelper::CompleteEquipmentRow(EquipmentDataRow* row) {
   if (!row) return false;
-  // A new data set is made by this program, which is then its equipment. Besides the maker and
-  // the software version, the model (the program) and the serial number (the workstation's
-  // number, as in the UIDs it makes) are given too: a multi-frame image must name all four.
-  if (NoText(row->manufacturer)) row->manufacturer.SetValue("Zenara-Zedidu");
-  if (NoText(row->manufacturerModelName)) row->manufacturerModelName.SetValue("Morvantis");
-  if (NoText(row->deviceSerialNumber))
-    row->deviceSerialNumber.SetValue(std::to_string(MachineIdNumber()));
+  // A multi-frame image must name its maker, model, serial number and software version, and
+  // the four describe one device. A source that names all four keeps them: the image is said to
+  // come from its device. Where any is missing, the program, which made the image, names itself
+  // in all four: the program's model and the workstation's number (as in the UIDs it makes)
+  // beside another maker's name would describe a device that does not exist.
   bool noVersion = true;
   for (const auto& item : row->softwareVersions.GetItems()) noVersion = noVersion && NoText(item.second);
-  if (noVersion) {
-    row->softwareVersions.Reset();
-    row->softwareVersions[0].SetValue("7.0.0.0");
-  }
+  if (!NoText(row->manufacturer) && !NoText(row->manufacturerModelName) &&
+      !NoText(row->deviceSerialNumber) && !noVersion)
+    return true;
+  row->manufacturer.SetValue("Zenara-Zedidu");
+  row->manufacturerModelName.SetValue("Morvantis");
+  row->deviceSerialNumber.SetValue(std::to_string(MachineIdNumber()));
+  row->softwareVersions.Reset();
+  row->softwareVersions[0].SetValue("7.0.0.0");
   return true;
 }
 

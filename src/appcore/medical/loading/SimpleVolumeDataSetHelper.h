@@ -235,8 +235,9 @@ class SimpleVolumeDataSetHelper {
   // attributes such an image always carries.
   virtual bool FillInstanceRow(InstanceDataRow* row);
   virtual bool FillEquipmentRow(EquipmentDataRow* row);
-  // Gives each of Manufacturer, Manufacturer's Model Name, Device Serial Number and Software
-  // Versions that the row lacks (or holds empty) the program's own value; false for a null row.
+  // Keeps Manufacturer, Manufacturer's Model Name, Device Serial Number and Software Versions
+  // when the row gives all four; where it lacks (or holds empty) any of them, all four become the
+  // program's own values. False for a null row.
   static bool CompleteEquipmentRow(EquipmentDataRow* row);
   virtual bool FillSeriesRow(SeriesDataRow* row);
   virtual bool FillStudyRow(StudyDataRow* row);
