@@ -30,6 +30,7 @@
 #include <memory>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -43,6 +44,7 @@
 #include "VtkGLPanelCapture.h"
 #include "ProgramUnderTest.h"
 #include "VisuProbe.h"
+#include "WithoutWriteOverride.h"
 #include "appcore/access/AccessController.h"
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 #include "appcore/mediator/NotificationCodes.h"
@@ -393,6 +395,38 @@ TEST(VolumeFiles, RecognisesDicomByContentOrExtension) {
   EXPECT_FALSE(Voruzo::CheckVolumeFile(dir + "/upper.DCM", info, error));
   EXPECT_TRUE(Voruzo::CheckVolumeFile(phantom, info, error)) << error;
   EXPECT_EQ(info.texts[MedicalObjectInfo::kPatient], "HEAD");
+}
+
+// Only what is not a regular file is no DICOM file of a series: a pipe or a folder named ".dcm"
+// is left out, while a ".dcm" slice that cannot be opened stays in the listing and, chosen, is a
+// DICOM file, which the load then names as a file it could not read.
+TEST(VolumeFiles, OnlyWhatIsNoRegularFileIsLeftOutOfTheSeries) {
+  const std::string dir = zdtest::MakeTempDir();
+  std::ofstream(dir + "/slice.dcm") << "not really";
+  const std::string pipe = dir + "/pipe.dcm", folder = dir + "/folder.dcm", locked = dir + "/locked.dcm";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::filesystem::create_directory(folder);
+  std::ofstream(locked) << "not really";
+  ::chmod(locked.c_str(), 0);
+  for (const std::string& path : {pipe, folder}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(Voruzo::IsDicomFile(path));
+    EXPECT_NE(Voruzo::GetVolumeFileKind(path), Voruzo::VolumeFileKind::Dicom);
+  }
+  // In a process that cannot open the locked slice (one without the super-user's rights over
+  // permissions, where the tests run as root): 0 when the series' listing and the file choice
+  // both keep it, 2 when it opens after all.
+  const int status = zdtest::RunWithoutPermissionOverrides({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [&] {
+    if (const int opened = ::open(locked.c_str(), O_RDONLY); opened >= 0) {
+      ::close(opened);
+      return 2;
+    }
+    const bool listed = Voruzo::ListSeriesFiles(dir) == std::vector<std::string>{locked, dir + "/slice.dcm"};
+    return listed && Voruzo::GetVolumeFileKind(locked) == Voruzo::VolumeFileKind::Dicom ? 0 : 1;
+  });
+  EXPECT_NE(status, zdtest::kWriteOverrideKept) << "the child kept its rights over permissions";
+  EXPECT_NE(status, 2) << "the locked slice could be opened: nothing was checked";
+  EXPECT_EQ(status, 0) << "the slice that cannot be opened is left out of its series or refused";
 }
 
 // A scanner's export: slices without extensions and a directory file whose name sorts first.

@@ -70,10 +70,13 @@ RefusedPath WhyNotAVolume(const std::string& path) {
 }
 
 bool IsDicomFile(const std::string& path) {
+  // A ".dcm" file is taken by its name, unopened: one that exists but cannot be read stays in
+  // its series (and a chosen one is let through), so that the load names it as a file it could
+  // not read. Only what is not a regular file is none.
+  if (LowerExtension(path) == ".dcm") return ZenaraDental::IsRegularFile(path);
   // Opened to be told: a pipe put in a listed file's place would block an open that waits.
   ZenaraDental::RegularFile file(path);
-  if (!file.IsOpen()) return false;
-  return LowerExtension(path) == ".dcm" || HasDicomPreamble(file);
+  return file.IsOpen() && HasDicomPreamble(file);
 }
 
 VolumeFileKind GetVolumeFileKind(const std::string& path) {

@@ -15,8 +15,9 @@ namespace Voruzo {
 
 enum class VolumeFileKind { None, Dicom, DicomFolder, RawVolume };
 
-// True when the file starts with the DICOM preamble and "DICM", or its extension is ".dcm" in
-// any case (files without meta header are still named so).
+// True when the regular file starts with the DICOM preamble and "DICM", or its extension is
+// ".dcm" in any case (files without meta header are still named so; such a file counts even
+// when it cannot be opened).
 bool IsDicomFile(const std::string& path);
 // The kind of a path, from its extension or its first 132 bytes (a folder is a DICOM folder as
 // soon as one of its files is a DICOM file).
