@@ -1504,6 +1504,8 @@ TEST_F(ProgramFixture, AFileOrFolderThatIsNotAVolumeEndsInTheWarningStateAndTheT
   } cases[] = {
       {dir + "/picture.jpg", "Invalid volume file : the file must be a DICOM one (dcm extension)."},
       {dir + "/empty", "The folder holds no DICOM series.\n" + dir + "/empty"},
+      // A mistyped path given at the start.
+      {dir + "/missing.dcm", "The file or folder " + dir + "/missing.dcm does not exist."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);

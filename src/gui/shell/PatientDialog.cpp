@@ -493,7 +493,12 @@ void PatientDialog::WrapInformationWarning() {
 bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
   const wxString path = file.GetFullPath();
   if (!(file.DirExists() && file.GetFullName().empty()) && !wxDirExists(path) && !file.IsFileReadable()) {
-    ShowWarning(wxString::Format(_("Error can't read file : ") + "%s.", path), FileChoice);
+    // A path that leads nowhere (mistyped, or gone since it was chosen) is not one that cannot be
+    // read.
+    if (!wxFileName::Exists(path))
+      ShowWarning(wxString::Format(_("The file or folder %s does not exist."), path), FileChoice);
+    else
+      ShowWarning(wxString::Format(_("Error can't read file : ") + "%s.", path), FileChoice);
     return false;
   }
   std::string error;
