@@ -1494,6 +1494,8 @@ TEST_F(ProgramFixture, EachPageHasItsContextAndTheBusReachesTheRealCanvas) {
   EXPECT_EQ(fresh[0]->GetMode3D().m_mode, kLayout4Views);
 }
 
+// A path given at the start that is no volume, or nothing at all, ends in the warning state with
+// its reason; back from it, the tree shows where the user pointed.
 TEST_F(ProgramFixture, AFileOrFolderThatIsNotAVolumeEndsInTheWarningStateAndTheTreeShowsIt) {
   const std::string dir = zdtest::MakeTempDir();
   std::ofstream(dir + "/picture.jpg") << "jpeg";

@@ -355,7 +355,8 @@ TEST_F(StartDialogWindow, AfterCancelTheMainWindowOffersToOpenAVolumeAndWhatNeed
 // through the start dialog and as the program opens a series given at its start (the reformat
 // step skipped): what the loader changed (the spacing and the tilt) stays on the status bar after
 // the views' frames have said "Ready", until the user acts in the main window; then the patient
-// dialog's information, opened as the user does, still says it whole.
+// dialog's information, opened as the user does, still says it whole. Both say the lengths in the
+// unit chosen: inches for the series given at the start, millimetres through the dialog.
 TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
   const std::string data = zdtest::TestDataDir();
   if (data.empty()) GTEST_SKIP() << "no shared test data";
@@ -378,11 +379,20 @@ TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
   };
   struct Off {
     std::function<void(bool)> set;
-    ~Off() { set(false); }
+    ~Off() {
+      set(false);
+      guitest::SaveLengthUnit(0);
+    }
   } off{offerReformat};
 
   for (const bool atTheStart : {true, false}) {
-    SCOPED_TRACE(atTheStart ? "given at the start" : "through the start dialog");
+    SCOPED_TRACE(atTheStart ? "given at the start, in inches" : "through the start dialog");
+    guitest::SaveLengthUnit(atTheStart ? 2 : 0);
+    // The spacing's lengths, a few millimetres, read in mils under the inch unit.
+    const auto inTheUnit = [atTheStart](const std::string& text) {
+      const bool mils = text.find(" mil") != std::string::npos, mm = text.find(" mm") != std::string::npos;
+      return atTheStart ? mils && !mm : mm && !mils;
+    };
     guitest::StatusRecorder messages;
     if (!atTheStart) {
       ASSERT_TRUE(LoadShown(series));
@@ -414,7 +424,8 @@ TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
     ASSERT_FALSE(messages.texts.empty());
     EXPECT_EQ(messages.texts.back(), "Ready") << "no view said \"Ready\" after the note";
     EXPECT_TRUE(saysAll(StatusText())) << StatusText();
-    Shot(std::string("tilted-series-note") + (atTheStart ? "-at-start" : ""));
+    EXPECT_TRUE(inTheUnit(StatusText())) << StatusText();
+    Shot(std::string("tilted-series-note") + (atTheStart ? "-at-start-inches" : ""));
 
     // The user acts in a view: the bar moves on.
     ClickIn(kViewKindAxial, 0.5, 0.5);
@@ -438,6 +449,7 @@ TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
     });
     guitest::Click(m_frame->GetInformationTool()->GetInformationButton());
     EXPECT_TRUE(saysAll(information)) << information;
+    EXPECT_TRUE(inTheUnit(information)) << information;
     EXPECT_EQ(cut, "");
     m_dialog.reset();
     m_frame->ResetViewer();

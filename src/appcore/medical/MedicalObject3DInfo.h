@@ -26,8 +26,8 @@ class VoruzoMedicalObject3DInfo : public VoruzoMedicalObject, public VoruzoMedic
   const double* GetPosition() const { return m_position; }
   bool IsOrientationValid() const { return m_orientationValid; }
   bool IsVoxelSizeValid() const { return m_voxelSizeValid; }
-  // What the loader changed to make the geometry regular, one sentence per line; empty when the
-  // files were used as they are.
+  // What the loader changed to make the geometry regular, one sentence per line, its lengths
+  // marked (ShowMarkedLengths writes them out); empty when the files were used as they are.
   const std::string& GetGeometryNotes() const { return m_geometryNotes; }
 
   bool CreateVolume(int32_t width, int32_t height, int32_t depth, int bits,

@@ -18,6 +18,9 @@ VoxelLengthFormatter& Formatter() {
   return formatter;
 }
 
+// The ASCII unit separator, which no word of a note holds, on both sides of a marked length.
+constexpr char kLengthMark = '\x1F';
+
 wxString DefaultLength(double millimetres) {
   if (millimetres < 1.0)
     return wxString::Format("%d", static_cast<int>(std::lround(millimetres * 1000.0))) +
@@ -34,6 +37,43 @@ wxString Narrow(const std::string& text) { return ZenaraDental::ToWxString(text.
 void SetVoxelLengthFormatter(VoxelLengthFormatter formatter) {
   std::lock_guard<std::mutex> lock(g_formatterMutex);
   Formatter() = std::move(formatter);
+}
+
+namespace {
+// The installed form of a length, else the default one.
+std::function<wxString(double)> LengthForm() {
+  VoxelLengthFormatter formatter;
+  {
+    std::lock_guard<std::mutex> lock(g_formatterMutex);
+    formatter = Formatter();
+  }
+  if (formatter) return formatter;
+  return &DefaultLength;
+}
+}  // namespace
+
+std::string MarkedLength(double millimetres) {
+  return kLengthMark + ZenaraDental::FormatNumberStd(millimetres) + kLengthMark;
+}
+
+wxString ShowMarkedLengths(const std::string& text) {
+  const std::function<wxString(double)> length = LengthForm();
+  wxString shown;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = text.find(kLengthMark, at);
+    const size_t close = open == std::string::npos ? open : text.find(kLengthMark, open + 1);
+    if (close == std::string::npos) return shown + Narrow(text.substr(at));
+    double millimetres = 0.0;
+    if (ZenaraDental::StringToDouble(text.substr(open + 1, close - open - 1), &millimetres)) {
+      shown += Narrow(text.substr(at, open - at)) + length(millimetres);
+      at = close + 1;
+    } else {
+      // No mark of a length: its first character stays, and the next one may begin a mark.
+      shown += Narrow(text.substr(at, open + 1 - at));
+      at = open + 1;
+    }
+  }
 }
 
 wxString FormatDecimal(double value) {
@@ -78,12 +118,7 @@ void MedicalObjectInfo::SetExposureInfo(double kvp, double tubeCurrent, double e
 
 void MedicalObjectInfo::SetVoxelSizeInfo(double x, double y, double z) {
   if (x > 0 && y > 0 && z > 0) {
-    VoxelLengthFormatter formatter;
-    {
-      std::lock_guard<std::mutex> lock(g_formatterMutex);
-      formatter = Formatter();
-    }
-    auto length = [&](double mm) { return formatter ? formatter(mm) : DefaultLength(mm); };
+    const std::function<wxString(double)> length = LengthForm();
     wxString text = length(x) + "x" + length(y) + "x" + length(z);
     text.Replace(" ", "");
     texts[kVoxelSize] = text;
@@ -123,7 +158,7 @@ MedicalObjectInfo GetMedicalObjectInfo(const VoruzoMedicalObject& object) {
       if (!info.texts[MedicalObjectInfo::kWarnings].empty() &&
           !info.texts[MedicalObjectInfo::kWarnings].EndsWith("\n"))
         info.texts[MedicalObjectInfo::kWarnings] += "\n";
-      wxString notes = Narrow(volume->GetGeometryNotes());
+      wxString notes = ShowMarkedLengths(volume->GetGeometryNotes());
       if (notes.EndsWith("\n")) notes.RemoveLast();
       info.texts[MedicalObjectInfo::kWarnings] += notes;
     }

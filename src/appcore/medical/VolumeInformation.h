@@ -31,7 +31,7 @@ struct VolumeInformation {
   bool orientationValid = false;
   bool voxelSizeValid = false;
   // What the loader changed to give the volume a regular geometry (a resampled stack, slices
-  // brought to one rescale), one English sentence per line; empty when the files were used as
-  // they are.
+  // brought to one rescale), one English sentence per line, its lengths marked (MarkedLength,
+  // shown by ShowMarkedLengths); empty when the files were used as they are.
   std::string geometryNotes;
 };

@@ -832,7 +832,7 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
     m_loadingThread.reset();
   }
   if (result.outcome == 1) {
-    if (!result.notes.empty()) wxLogMessage("%s", wxString::FromUTF8(result.notes));
+    if (!result.notes.empty()) wxLogMessage("%s", ShowMarkedLengths(result.notes));
     m_loadNotes = result.notes;
     PrepareViewer(true, result.name);
   } else {
@@ -890,8 +890,8 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     PostProgress(_("Preparing viewer"), 0.75);
     AppManager::Get()->ActivateCurrentView();
     // What the load changed stays in the status bar, where the user sees it before measuring,
-    // with what the views left out of the analysis.
-    wxString notes = wxString::FromUTF8(m_loadNotes), leftOut;
+    // with what the views left out of the analysis; its lengths in the user's unit.
+    wxString notes = ShowMarkedLengths(m_loadNotes), leftOut;
     for (const std::string& note : AnalysisNotes()) {
       wxLogMessage("%s", wxString::FromUTF8(note));
       notes += (notes.empty() ? "" : " ") + wxString::FromUTF8(note);

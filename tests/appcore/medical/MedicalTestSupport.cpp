@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "TestData.h"
+#include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace medtest {
@@ -355,7 +356,9 @@ bool RecordingCallback::Reset() {
 }
 
 void ExpectNotesHold(const std::string& notes, const std::vector<const char*>& expected) {
-  for (const char* note : expected) EXPECT_NE(notes.find(note), std::string::npos) << notes;
+  // As the status bar and the information show them: their lengths in millimetres here.
+  const std::string shown = ShowMarkedLengths(notes).utf8_string();
+  for (const char* note : expected) EXPECT_NE(shown.find(note), std::string::npos) << shown;
   if (expected.empty()) EXPECT_EQ(notes, "");
 }
 

@@ -106,7 +106,8 @@ struct JobLoad {
   std::string error;  // the job's DICOM error
   RecordingCallback target;
 };
-// Each of `expected` is in `notes`; none expected: the notes are empty.
+// Each of `expected` is in `notes` as they are shown (their lengths in millimetres); none
+// expected: the notes are empty.
 void ExpectNotesHold(const std::string& notes, const std::vector<const char*>& expected);
 // `files` loaded through the loading job into a target that gives its slices' memory to the
 // reader, as the displayed volume does.

@@ -20,11 +20,13 @@
 #include "TestData.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
 #include "appcore/medical/MemoryVisuVolume.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
+#include "appcore/text/Units.h"
 
 namespace {
 
@@ -230,6 +232,37 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
           << reader.GetLastError();
     }
   }
+}
+
+// The notes of an uneven series say its lengths in the unit the user chose, where they are shown:
+// in millimetres by default, in mils under the settings layer's form of the mil unit.
+TEST(VolumeLoading, TheNotesOfAnUnevenSeriesSayItsLengthsInTheUsersUnit) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  ASSERT_GE(sources.size(), 10u);
+  // Gaps of 5.6 and 4.4 mm in turn, 45.6 mm in all.
+  const std::vector<std::string> files = medtest::WriteSeries(
+      zdtest::MakeTempDir(), std::vector<std::string>(sources.begin(), sources.begin() + 10),
+      [](int i, DcmDataset& s) {
+        SetZ(s, 100 + 5.0 * i + (i % 2 ? 0.6 : 0.0));
+        return true;
+      });
+  ASSERT_FALSE(files.empty());
+  VoruzoMedicalObject3DInfo checked;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
+  const std::string millimetres = GetMedicalObjectInfo(checked).texts[MedicalObjectInfo::kWarnings].utf8_string();
+  EXPECT_NE(millimetres.find("The slice spacing was uneven (4.4 mm to 5.6 mm); the volume was resampled to a "
+                             "regular spacing of 5.1 mm."),
+            std::string::npos)
+      << millimetres;
+  SetVoxelLengthFormatter(
+      [](double mm) { return ZenaraDental::FormatLength(1, ZenaraDental::MillimetresToUnit(1, mm)); });
+  const std::string mils = GetMedicalObjectInfo(checked).texts[MedicalObjectInfo::kWarnings].utf8_string();
+  SetVoxelLengthFormatter(nullptr);
+  EXPECT_NE(mils.find("The slice spacing was uneven (173 mil to 220 mil); the volume was resampled to a "
+                      "regular spacing of 199 mil."),
+            std::string::npos)
+      << mils;
 }
 
 // A series longer than the sort reads at once: whatever order the headers are read in, the slices

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/medical/loading/SliceStack.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
@@ -819,10 +820,11 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
                    ? record.sliceThickness
                    : 0.0;
         plan->depthUnknown = !(step > 0.0);
+        // The spacing used is a length of the volume, in the user's unit where the note is
+        // shown; a value that cannot be right is quoted as the file gives it, in millimetres.
         if (!plan->depthUnknown)
-          plan->depthNote = Printed("The frames have no positions; they are shown in their "
-                                    "file's order, %.3g mm apart (their Slice Thickness)",
-                                    step);
+          plan->depthNote = "The frames have no positions; they are shown in their file's "
+                            "order, " + MarkedLength(step) + " apart (their Slice Thickness)";
         else if (record.hasSliceThickness)
           plan->depthNote = Printed("The frames have no positions, and their Slice Thickness of "
                                     "%.3g mm lies outside ",

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "appcore/medical/MedicalObjectInfo.h"
+
 namespace ZenaraDental {
 namespace DataModule {
 namespace DataAdapterModule {
@@ -70,9 +72,8 @@ std::string ShearNotes(const std::vector<SliceRecord>& slices, const std::vector
                      "resampled onto a grid perpendicular to the slices.\n",
                      std::atan(tilt) * 180.0 / M_PI);
   if (off > 0) {
-    notes += SliceLabel(slices[farthest]) + Printed(" lies %.3g mm off the line of the other "
-                                                    "slices' positions",
-                                                    farthestMm);
+    notes += SliceLabel(slices[farthest]) + " lies " + MarkedLength(farthestMm) +
+             " off the line of the other slices' positions";
     if (off > 1) notes += Printed(" (%g slices lie off it)", static_cast<double>(off));
     notes += std::string(off > 1 ? "; they were" : "; it was") +
              " moved back in line with the first slice, and the volume resampled onto a grid "
@@ -368,9 +369,10 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (!even) {
     if (missing > 0)
       plan.notes += std::to_string(missing) + " slice(s) missing from the series.\n";
-    plan.notes += Printed("The slice spacing was uneven (%.3g to %.3g mm); the volume was resampled "
-                         "to a regular spacing of %.3g mm.\n",
-                         ordered.front(), ordered.back(), plan.spacing);
+    plan.notes += "The slice spacing was uneven (" + MarkedLength(ordered.front()) + " to " +
+                  MarkedLength(ordered.back()) +
+                  "); the volume was resampled to a regular spacing of " +
+                  MarkedLength(plan.spacing) + ".\n";
   }
   if (sheared) plan.notes += ShearNotes(slices, offRow, offColumn, std::min(rowStep, columnStep));
   return plan;

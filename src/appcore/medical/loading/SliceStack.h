@@ -25,7 +25,7 @@ struct SliceStackPlan {
   // Per source slice: its in-plane offset from the first slice's grid, in pixels (column, row).
   std::vector<double> shiftColumns, shiftRows;
   bool rescaleDiffers = false;  // some slice is brought to the first slice's rescale
-  std::string notes;            // what was changed, one sentence per line
+  std::string notes;            // what was changed, one sentence per line (lengths marked)
 };
 
 // `slices` sorted by distance; slices lying on (almost) the same place as the previous one are

@@ -16,7 +16,8 @@ struct VolumeLoadResult {
   int outcome = -1;      // 1 loaded, 0 cancelled, -1 failed
   std::string name;      // the medical object's registered name when loaded
   std::string message;   // why it failed, for the user (English); empty otherwise
-  std::string notes;     // what the loader changed to give a regular geometry (English)
+  std::string notes;     // what the loader changed to give a regular geometry (English, its
+                         // lengths marked: ShowMarkedLengths)
 };
 
 class VolumeLoadThread {
