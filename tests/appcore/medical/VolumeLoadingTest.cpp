@@ -7,6 +7,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
+#include <dcmtk/dcmjpeg/djrploss.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -590,6 +591,50 @@ TEST(VolumeLoading, SlicesOfEveryEncodingGiveTheSameVolumeInPlaceOrCopied) {
   ASSERT_TRUE(reader.LoadSeries(mixed)) << reader.GetLastError();
   ASSERT_EQ(target.voxels.size(), reference.voxels.size() * 2);
   EXPECT_EQ(std::memcmp(target.voxels.data(), reference.voxels.data(), target.voxels.size()), 0);
+}
+
+// Pixels in a transfer syntax the program has no decoder for are refused naming the syntax, not
+// as a slice or frame that cannot be read: a series of 12-bit JPEG full-progression slices (a
+// retired process, written by DCMTK), and the shared Enhanced CT file in JPEG-LS.
+TEST(VolumeLoading, PixelsInATransferSyntaxWithoutADecoderAreRefusedNamingIt) {
+  ZD_REQUIRE_TESTDATA();
+  const std::vector<std::string> sources = medtest::PhantomFiles();
+  const std::vector<std::string> three(sources.begin(), sources.begin() + 3);
+  const std::vector<std::string> plain =
+      medtest::WriteSeries(zdtest::MakeTempDir(), three, [](int i, DcmDataset& s) {
+        SetZ(s, 5.0 * i);
+        return true;
+      });
+  ASSERT_EQ(plain.size(), 3u);
+  DJEncoderRegistration::registerCodecs();
+  std::vector<std::string> progressive;
+  for (const std::string& source : plain) {
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(source.c_str()).good());
+    const DJ_RPLossy lossy;
+    ASSERT_TRUE(file.getDataset()->chooseRepresentation(EXS_JPEGProcess10_12, &lossy).good());
+    const std::string path = source + ".jpeg";
+    ASSERT_TRUE(file.saveFile(path.c_str(), EXS_JPEGProcess10_12).good());
+    progressive.push_back(path);
+  }
+  DJEncoderRegistration::cleanup();
+  const std::string syntax =
+      " is stored in the transfer syntax '1.2.840.10008.1.2.4.55' (JPEG Full Progression, "
+      "Non-Hierarchical (Process 10 & 12) (Retired)), which is not supported.";
+  {
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    EXPECT_FALSE(job.Load(&target, progressive));
+    EXPECT_NE(job.GetDicomError().find(syntax), std::string::npos) << job.GetDicomError();
+    EXPECT_EQ(job.GetDicomError().rfind("Slice slice", 0), 0u) << job.GetDicomError();
+  }
+  RecordingCallback target;
+  VolumeLoadingJob job;
+  EXPECT_FALSE(job.Load(&target, {zdtest::TestDataDir() +
+                                  "/encapsulation/multi-frame/CT0012.fragmented_no_bot_jpeg_ls.80.dcm"}));
+  EXPECT_EQ(job.GetDicomError(),
+            "The file is stored in the transfer syntax '1.2.840.10008.1.2.4.80' (JPEG-LS Lossless "
+            "Image Compression), which is not supported.");
 }
 
 TEST(VolumeLoading, StudyDateIsEmptyWhenTheSeriesCarriesNone) {

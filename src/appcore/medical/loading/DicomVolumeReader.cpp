@@ -17,6 +17,7 @@
 #include "dataaccess/fileadapter/DicomFileDataAdapter.h"
 #include "dataaccess/modules/DicomModules.h"
 #include "dataaccess/modules/ModuleAttributeIds.h"
+#include "dataaccess/transformers/DataTransformer.h"
 #include "datamodel/DataRow.h"
 #include "datamodel/EquipmentRows.h"
 #include "datamodel/InstanceRows.h"
@@ -205,6 +206,16 @@ bool FindStrayBits(const uint8_t* data, size_t count, const SampleReader& read, 
       return true;
     }
   return false;
+}
+
+// Why pixels stored in `syntax` cannot be read, for the user, when no decoder reads that syntax
+// (a retired JPEG process, a private one); empty when one does, and they failed otherwise.
+std::string UnsupportedSyntax(const CodedStringDataType<TransferSyntax::Enum>& syntax) {
+  if (syntax.IsUnset()) return std::string();
+  const std::unique_ptr<DataTransformerModule::DataTransformerDecoder> decoder(
+      DataTransformerModule::DataTransformerDecoder::Create(syntax.GetValue(), 1, 0));
+  if (decoder) return std::string();
+  return "is stored in the transfer syntax " + syntax.Describe() + ", which is not supported";
 }
 
 // The decoded frame 0 of a slice file read with its pixel data; null when absent or incomplete.
@@ -465,7 +476,9 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& pl
   std::optional<SliceRecord> own;
   if (image && file) own = TakeSliceRecord(*file, *image, planned.path);
   if (!own) {
-    m_lastError = "A slice cannot be read: " + planned.path;
+    const std::string syntax = withPixels ? UnsupportedSyntax(planned.transferSyntax) : "";
+    m_lastError = syntax.empty() ? "A slice cannot be read: " + planned.path
+                                 : SliceLabel(planned) + " " + syntax + ".";
     return nullptr;
   }
   // A rescale value the file leaves empty was given one when the stack was planned (the value
@@ -761,6 +774,11 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
     const bool held =
         file.ReadFrames(&image, DicomCodecModule::DicomFillOption::SelectedFrame, last, 1, 0);
     image.imagePixel.frames.RemoveFrame(last);
+    const std::string syntax = held ? "" : UnsupportedSyntax(image.fileMetaInformation.transferSyntax);
+    if (!syntax.empty()) {
+      m_lastError = "The file " + syntax + ".";
+      return false;
+    }
     if (!held) {
       m_lastError = "The Pixel Data of the file does not hold its " + std::to_string(frames) +
                     " frames.";
@@ -976,7 +994,8 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadMultiFrame(const std::string& path) {
     held = slice.frame;
     const FrameDataType* frame = read ? image->imagePixel.frames.GetFrame(index) : nullptr;
     if (!read) {
-      m_lastError = SliceLabel(slice) + " cannot be read.";
+      const std::string syntax = UnsupportedSyntax(image->fileMetaInformation.transferSyntax);
+      m_lastError = syntax.empty() ? SliceLabel(slice) + " cannot be read." : "The file " + syntax + ".";
       return nullptr;
     }
     if (!frame || frame->IsFrameIncomplete() || frame->GetFramePixelSize() != bytes ||

@@ -694,6 +694,7 @@ std::optional<SliceRecord> TakeSliceRecord(DicomCodecModule::DicomFileDataAdapte
                                            std::string* leftOut) {
   SliceRecord record;
   record.path = path;
+  record.transferSyntax = image.fileMetaInformation.transferSyntax;
   // A file of several frames is none of the series' slices, of whatever class: it is left out
   // and said, not dropped as a file of another series is, nor taken for the slice its first
   // frame would give.

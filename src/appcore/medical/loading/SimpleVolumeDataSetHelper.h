@@ -57,6 +57,8 @@ struct SliceRecord {
   unsigned commaDecimals = 0;
   // A frame's own Plane Orientation is there but empty: the shared one was taken.
   bool ownOrientationEmpty = false;
+  // The file's, for a reading of its pixels that fails to say why.
+  CodedStringDataType<TransferSyntax::Enum> transferSyntax;
   double sliceThickness = 0.0;
   bool hasSliceThickness = false;
   bool sliceThicknessUnreadable = false;  // the attribute is there but gives no number
