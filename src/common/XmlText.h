@@ -49,12 +49,25 @@ inline bool ParseXmlText(TiXmlDocument& document, const std::string& text,
 constexpr std::uint64_t kMaxXmlFileBytes = 256 * 1024 * 1024;
 
 // TiXmlDocument::LoadFile through the guard: the file's line ends made "\n" as LoadFile does.
-// Only a regular file is read (a pipe would block the open, a device might never end).
+// Only a regular file is read (a pipe would block the open, a device might never end), and one
+// past kMaxXmlFileBytes is not read at all. A file that is not read sets TinyXML's error of a
+// file that cannot be opened, whose text cannot say why: `refusal`, when given, does (the path
+// with the reason: cannot be opened, too large, or the parser's error).
 inline bool LoadXmlFile(TiXmlDocument& document, const std::string& path,
-                        TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING) {
+                        TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING,
+                        std::string* refusal = nullptr) {
+  RegularFile file(path);
+  // The size of the file opened, so that a file far too large is not read to find it out.
+  const bool tooLarge = file.IsOpen() && file.Size() > kMaxXmlFileBytes;
   std::string raw;
-  if (!ReadRegularFile(path, raw, kMaxXmlFileBytes)) {
+  if (!file.IsOpen() || tooLarge || !file.ReadAll(raw, kMaxXmlFileBytes)) {
     document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, encoding);
+    if (refusal != nullptr)
+      *refusal = !file.IsOpen() ? file.Refusal()
+                 : tooLarge || raw.size() > kMaxXmlFileBytes
+                     ? path + " is larger than " + std::to_string(kMaxXmlFileBytes >> 20) +
+                           " MB, more than any XML document the program reads"
+                     : path + " cannot be read";
     return false;
   }
   std::string text;
@@ -68,7 +81,10 @@ inline bool LoadXmlFile(TiXmlDocument& document, const std::string& path,
     }
   }
   document.SetValue(path);
-  return ParseXmlText(document, text, encoding);
+  const bool parsed = ParseXmlText(document, text, encoding);
+  if (!parsed && refusal != nullptr)
+    *refusal = path + " does not read as XML (" + document.ErrorDesc() + ")";
+  return parsed;
 }
 
 // The deepest element nesting under `node` (its child elements at 1) and the most attributes of

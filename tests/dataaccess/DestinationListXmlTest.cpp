@@ -130,6 +130,8 @@ TEST(DestinationListXml, ACutListIsRefusedAndABareNameIsNoPlaceToWrite) {
   std::unique_ptr<DataAdapter> reader(DataAdapter::Create(10, path));
   DicomServerDataSet read;
   EXPECT_FALSE(reader->Fill(read));
+  EXPECT_EQ(reader->GetError().GetText().rfind(path + " does not read as XML (", 0), 0u)
+      << reader->GetError().GetText();
   DataCollection<DicomServerDataRow*> rows;
   read.GetDicomServers(rows);
   EXPECT_EQ(rows.Count(), 0u);

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "DataAccessTestSupport.h"
 #include "FillTestSupport.h"
 #include "TestData.h"
+#include "common/XmlText.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/adapters/DataCommand.h"
@@ -377,21 +379,28 @@ TEST(TransferRequestStore, RefusalsAndErrorCodes) {
   ASSERT_TRUE(select->AddParameter(select->CreateParameter("transfer", "guid")));
   EXPECT_FALSE(select->Execute(adapter->GetConnection()));
 
-  // Documents of another type, a cut file, a missing file and an empty path are refused.
+  // Documents of another type, a cut file, a file past the bound of XML files (sparse), a
+  // missing file and an empty path are refused; a file that does not read says why.
   zdtest::WriteFileBytes(dir + "/cut.xml", text.substr(0, text.size() - 40));
+  zdtest::WriteFileBytes(dir + "/large.xml", text);
+  std::filesystem::resize_file(dir + "/large.xml", ZenaraDental::kMaxXmlFileBytes + 1);
   std::ofstream(dir + "/servers.xml")
       << "<?xml version=\"1.0\" ?><zedidu type=\"DicomServers\" version=\"1.0\"><transfer/></zedidu>";
   struct Case {
     std::string source;
     int32_t code;  // the adapter's error code after the failing Fill (1: none)
+    const char* text;  // in the error's text
   };
-  for (const Case& c : {Case{dir + "/servers.xml", 1}, Case{dir + "/cut.xml", 1},
-                        Case{dir + "/absent.xml", 77},
-                        Case{std::string(), 8}}) {
+  for (const Case& c :
+       {Case{dir + "/servers.xml", 1, ""}, Case{dir + "/cut.xml", 83, "cut.xml does not read as XML"},
+        Case{dir + "/large.xml", 83, "large.xml is larger than 256 MB"},
+        Case{dir + "/absent.xml", 77, ""}, Case{std::string(), 8, ""}}) {
     std::unique_ptr<DataAdapter> reader(DataAdapter::Create(9, c.source));
     TransferDataSet target;
     EXPECT_FALSE(reader->Fill(target)) << c.source;
     EXPECT_EQ(reader->GetError().GetCode(), c.code) << c.source;
+    EXPECT_NE(reader->GetError().GetText().find(c.text), std::string::npos)
+        << reader->GetError().GetText();
     EXPECT_EQ(target.CountTransfers(TransferStatus::Unknown), 0) << c.source;
   }
 }

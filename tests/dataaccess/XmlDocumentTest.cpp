@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "TestData.h"
@@ -81,10 +82,24 @@ TEST(XmlDocument, AFileThatFailsToParseLeavesNoChildren) {
   const ZediduTiXmlDocument good(folder + "/whole.xml");
   EXPECT_FALSE(good.Error());
   EXPECT_NE(good.FirstChildElement(), nullptr);
-  for (const char* name : {"/cut.xml", "/absent.xml"}) {
-    const ZediduTiXmlDocument damaged(folder + name);
-    EXPECT_TRUE(damaged.Error()) << name;
-    EXPECT_TRUE(damaged.NoChildren()) << name;
+  // A file past the bound (sparse: nothing is written, and it is not read) is said to be too
+  // large, which TinyXML's own error text cannot tell from a file that is not there.
+  const std::string large = folder + "/large.xml";
+  zdtest::WriteFileBytes(large, "<zedidu>");
+  std::filesystem::resize_file(large, ZenaraDental::kMaxXmlFileBytes + 1);
+  struct Case {
+    const char* name;
+    const char* refusal;
+  };
+  for (const Case& c : {Case{"/cut.xml", "/cut.xml does not read as XML ("},
+                        Case{"/absent.xml", "/absent.xml cannot be opened: "},
+                        Case{"/large.xml", "/large.xml is larger than 256 MB, more than any XML "
+                                           "document the program reads"}}) {
+    std::string refusal;
+    const ZediduTiXmlDocument damaged(folder + c.name, &refusal);
+    EXPECT_TRUE(damaged.Error()) << c.name;
+    EXPECT_TRUE(damaged.NoChildren()) << c.name;
+    EXPECT_EQ(refusal.rfind(folder + c.refusal, 0), 0u) << refusal;
   }
 }
 

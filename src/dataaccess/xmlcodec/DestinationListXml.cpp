@@ -239,8 +239,15 @@ bool DestinationListXmlSelectDataCommand::ExecuteSelect(DataConnection* connecti
   DataSet& dataSet = *GetBoundDataSet();
   dataSet.DeleteRows();
   if (!m_parameters.empty()) return false;
-  ZediduTiXmlDocument document(list->GetPath());
-  if (document.Error() || GetXmlDocumentType(document) != m_list.documentType) return false;
+  // A file that does not read leaves why in the error, as a refused source: false alone told a
+  // file too large to read from a damaged one or one that is not there.
+  std::string refusal;
+  ZediduTiXmlDocument document(list->GetPath(), &refusal);
+  if (document.Error()) {
+    m_error.Set(DataAdapterErrorCode::FillRefused, 0, refusal);
+    return false;
+  }
+  if (GetXmlDocumentType(document) != m_list.documentType) return false;
   ZediduTiXmlElement root(document.FirstChildElement());
   IXmlElement* rows = root.FirstChild(XmlTagName(m_list.listTag));
   if (rows == nullptr) return false;

@@ -71,8 +71,14 @@ bool TransferSimpleXmlDataCommand::ExecuteSelect(DataConnection* connection) {
   if (!CanRun(connection, path)) return false;
   auto* dataSet = dynamic_cast<TransferDataSet*>(GetBoundDataSet());
   if (dataSet == nullptr) return false;
-  ZediduTiXmlDocument document(path);
-  if (document.Error()) return false;
+  // A file that does not read leaves why in the error, as a refused source: false alone told a
+  // file too large to read from a damaged one or one that is not there.
+  std::string refusal;
+  ZediduTiXmlDocument document(path, &refusal);
+  if (document.Error()) {
+    m_error.Set(DataAdapterErrorCode::FillRefused, 0, refusal);
+    return false;
+  }
   const int32_t type = XmlCodecModule::GetXmlDocumentType(document);
   if (type != kDicomStoreDocument && type != kFileCopyDocument) return false;
   DestinationDataRow* destination = dataSet->NewDestinationRow(

@@ -58,10 +58,11 @@ ZediduTiXmlDocument::ZediduTiXmlDocument(int32_t type) {
   root->SetAttribute(XmlCodecModule::XmlAttributeName(2), GetXmlDocumentTypeVersion(type));
 }
 
-ZediduTiXmlDocument::ZediduTiXmlDocument(const std::string& path) : TiXmlDocument(path) {
+ZediduTiXmlDocument::ZediduTiXmlDocument(const std::string& path, std::string* refusal)
+    : TiXmlDocument(path) {
   // The parser leaves what it built before an error: a cut or damaged file would read as a
   // shorter good one. Such a document keeps its error flag and nothing else.
-  if (!LoadXmlFile(*this, path)) Clear();
+  if (!LoadXmlFile(*this, path, TIXML_DEFAULT_ENCODING, refusal)) Clear();
 }
 
 void ZediduTiXmlDocument::ToString(std::string& out) const {
