@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -137,7 +138,10 @@ TEST_F(UserPathReaders, ReadARegularFileAndRefuseAPipe) {
 }
 
 // A thread turns each reader's path again and again from its regular file into a pipe and back
-// (one atomic rename each time): no reading waits on the pipe, and some read the file.
+// (one atomic rename each time): no reading waits on the pipe, and some read the file. The reads
+// go on until the path was turned many times meanwhile and some read found the file: on a
+// loaded machine the turning thread stands still now and then (for 0.3 s seen, longer while the
+// disk is busy), and a fixed count of fast reads all met the pipe standing there.
 TEST_F(UserPathReaders, APipeSwappedInWhileTheyReadNeverHangsThem) {
   for (const Reader& reader : Readers()) {
     SCOPED_TRACE(reader.name);
@@ -148,19 +152,25 @@ TEST_F(UserPathReaders, APipeSwappedInWhileTheyReadNeverHangsThem) {
     std::ofstream(file, std::ios::binary) << reader.contents;
     ASSERT_TRUE(zdtest::MakePipe(pipe));
     std::atomic<bool> stop{false};
+    std::atomic<int> turns{0};
     std::thread swapper([&] {
-      for (int turn = 0; !stop; ++turn) {
+      for (int turn = 0; !stop; turn = ++turns) {
         ::unlink(next.c_str());
         if (::link((turn % 2 ? pipe : file).c_str(), next.c_str()) == 0)
           ::rename(next.c_str(), path.c_str());
       }
     });
-    int read = 0;
-    for (int i = 0; i < 300; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int read = 0, reads = 0;
+    while ((reads < 300 || turns < 300 || (reader.tellsRead && read == 0)) &&
+           std::chrono::steady_clock::now() < deadline) {
       read += zdtest::ReadWithoutWaitingOn(pipe, [&] { return reader.read(path); }, reader.name, 5);
+      ++reads;
+    }
     stop = true;
     swapper.join();
-    if (reader.tellsRead) EXPECT_GT(read, 0);
+    EXPECT_GE(turns, 300) << "the path was hardly turned within a minute";
+    if (reader.tellsRead) EXPECT_GT(read, 0) << "no read of " << reads << " found the file";
     ::unlink(path.c_str());
   }
 }
