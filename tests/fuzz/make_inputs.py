@@ -720,12 +720,15 @@ def pixel_description(bits, frames=None, spacing=None):
             element(0x0028, 0x0103, b'US', struct.pack('<H', signed)))
 
 
-def multiframe(sop_class, positions, rescales=None, items=None, bits=(12, 11, 0)):
+def multiframe(sop_class, positions, rescales=None, items=None, bits=(12, 11, 0), own_groups=None,
+               spacing='0.5\\0.5', first_sample=None):
+    """`own_groups` {frame: bytes} adds to a frame's own groups; `first_sample` replaces the first
+    frame's first word."""
     frames = len(positions)
     count = len(positions) if items is None else items
     shared = (sequence(0x0020, 0x9116, element(0x0020, 0x0037, b'DS', ds_text(1, 0, 0, 0, 1, 0))) +
               sequence(0x0028, 0x9110, element(0x0018, 0x0050, b'DS', '2') +
-                       element(0x0028, 0x0030, b'DS', ds_text(0.5, 0.5))) +
+                       element(0x0028, 0x0030, b'DS', spacing)) +
               sequence(0x0028, 0x9145, element(0x0028, 0x1052, b'DS', '-1024') +
                        element(0x0028, 0x1053, b'DS', '1')))
     per_frame = []
@@ -737,9 +740,11 @@ def multiframe(sop_class, positions, rescales=None, items=None, bits=(12, 11, 0)
             slope, intercept = rescales[k]
             own += sequence(0x0028, 0x9145, element(0x0028, 0x1052, b'DS', ds_text(intercept)) +
                             element(0x0028, 0x1053, b'DS', ds_text(slope)))
-        per_frame.append(own)
+        per_frame.append(own + (own_groups.get(k, b'') if own_groups else b''))
     pixels = b''.join(struct.pack('<16H', *[(100 * (f + 1) + p) for p in range(16)])
                       for f in range(frames))
+    if first_sample is not None:
+        pixels = struct.pack('<H', first_sample) + pixels[2:]
     data_set = (identity(sop_class, 99, 'Multi^Frame') +
                 pixel_description(bits, frames=frames) +
                 sequence(0x5200, 0x9229, shared) + sequence(0x5200, 0x9230, *per_frame) +
@@ -755,6 +760,17 @@ multiframe_seeds = {
     'xray3d-own-rescale.dcm': multiframe(XRAY_3D, stack, rescales={2: (2, -1024)}),
     'xray3d-frame-unplaced.dcm': multiframe(XRAY_3D, stack[:1] + [None] + stack[2:]),
     'xray3d-items-too-few.dcm': multiframe(XRAY_3D, stack, items=3),
+    # Values read by an assumption, and said: a frame's own rescale with an empty intercept, an
+    # empty own orientation item, a comma for the decimal point, a High Bit past the word, a
+    # Pixel Representation of 2, a word with bits set above the 12 stored.
+    'xray3d-empty-own-intercept.dcm': multiframe(XRAY_3D, stack, own_groups={2: sequence(
+        0x0028, 0x9145, element(0x0028, 0x1052, b'DS', '  ') + element(0x0028, 0x1053, b'DS', '1'))}),
+    'xray3d-empty-own-orientation.dcm': multiframe(XRAY_3D, stack,
+                                                   own_groups={1: sequence(0x0020, 0x9116, b'')}),
+    'xray3d-comma-spacing.dcm': multiframe(XRAY_3D, stack, spacing='0,5\\0,5'),
+    'xray3d-high-bit-16.dcm': multiframe(XRAY_3D, stack, bits=(12, 16, 0)),
+    'xray3d-representation-2.dcm': multiframe(XRAY_3D, stack, bits=(12, 11, 2)),
+    'xray3d-stray-bits.dcm': multiframe(XRAY_3D, stack, first_sample=4200),
 }
 # A CT file of several frames, all placed by its own Image Position: no slice of a series, and a
 # volume of one place.
