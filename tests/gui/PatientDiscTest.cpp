@@ -493,6 +493,9 @@ TEST(PatientDisc, AnalysesNamedAfterTheVolumesFileAreFoundByTheDiscsRenamedVolum
   ASSERT_NO_FATAL_FAILURE(BurnAndExtractData(burn->GetArguments(), disc));
   const std::set<fs::path> after{fs::directory_iterator(media), fs::directory_iterator()};
   EXPECT_EQ(after, before);
+  // The lock the analyses' writes took stays with the folder.
+  ASSERT_TRUE(fs::exists(media + "/" + kAnalysesLockName));
+  EXPECT_FALSE(fs::exists(disc + "/" + kAnalysesLockName)) << "the analyses' lock went onto the disc";
 
   // Opened as the program opens the disc's volume: the default analysis is the plan, whose
   // volume part holds the measure, beside the first one.

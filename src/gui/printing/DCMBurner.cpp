@@ -160,6 +160,9 @@ bool StageDataFolder(const std::string& volume, const std::string& stage, std::s
   std::vector<std::pair<std::string, std::string>> links;  // the disc's name of each source
   for (const fs::path& entry : entries) {
     const std::string name = entry.filename().string();
+    // The lock the programs writing the folder's analyses take turns by: theirs, not the
+    // patient's, and of no use on a disc nobody writes.
+    if (name == kAnalysesLockName) continue;
     // A directory already there names the files as the folder has them: the disc gets its own.
     if (EqualsNoCase(name, "DICOMDIR")) {
       oldDicomDir = Canonical(entry.string());
