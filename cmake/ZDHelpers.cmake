@@ -100,7 +100,8 @@ endfunction()
 #   ZD_OWN_DISPLAY=1; the others use the test command's shared DISPLAY. CASES <file> picks
 #   them: a CMake file setting ZD_CASE_SUITES, ZD_CASE_TESTS and ZD_WINDOW_MANAGER_SUITES, whose
 #   tests each run alone in a process on a display of their own (named Suite.Test; see
-#   cmake/ZDSuiteTests.cmake).
+#   cmake/ZDSuiteTests.cmake), and ZD_SCREEN_SIZE_TESTS, tests that run alone on a screen of
+#   another size than 1280x1024 (Suite.Test=WIDTHxHEIGHT).
 function(zd_add_test lib)
   cmake_parse_arguments(ARG "VTK;NO_UNITY;OWN_DISPLAY;DISPLAY_LAUNCHER" "RESOURCE_LOCK;CASES"
                         "DEPS;UNITY_SKIP;SUPPORT" ${ARGN})

@@ -6,7 +6,8 @@
 # setting ZD_CASE_SUITES, ZD_CASE_TESTS and ZD_WINDOW_MANAGER_SUITES: the tests of those suites
 # and the tests named run one a process, as CTest tests named Suite.Test, each on a display of
 # its own (with a window manager for the last list), and the other tests of their suites still
-# share one process.
+# share one process. It may also set ZD_SCREEN_SIZE_TESTS, entries Suite.Test=WIDTHxHEIGHT: each
+# of those tests runs alone on a display of its own of that screen size.
 cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
@@ -20,9 +21,18 @@ endif()
 set(ZD_CASE_SUITES)
 set(ZD_CASE_TESTS)
 set(ZD_WINDOW_MANAGER_SUITES)
+set(ZD_SCREEN_SIZE_TESTS)
 if(CASES)
   include("${CASES}")
 endif()
+set(_sized_tests)
+foreach(_entry IN LISTS ZD_SCREEN_SIZE_TESTS)
+  if(NOT _entry MATCHES "^([^=]+)=([1-9][0-9]*x[1-9][0-9]*)$")
+    message(FATAL_ERROR "ZD_SCREEN_SIZE_TESTS: '${_entry}' is not Suite.Test=WIDTHxHEIGHT")
+  endif()
+  list(APPEND _sized_tests "${CMAKE_MATCH_1}")
+  set("_screen_size_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+endforeach()
 
 set(_command "[==[${EXE}]==]")
 if(LAUNCHER)
@@ -83,13 +93,16 @@ foreach(_line IN LISTS _lines)
     endif()
     set(_own FALSE)
     if(_suite IN_LIST ZD_CASE_SUITES OR _test IN_LIST ZD_CASE_TESTS
-       OR _suite IN_LIST ZD_WINDOW_MANAGER_SUITES)
+       OR _suite IN_LIST ZD_WINDOW_MANAGER_SUITES OR _test IN_LIST _sized_tests)
       set(_own TRUE)
     endif()
     if(_own)
       set(_environment ZD_OWN_DISPLAY=1)
       if(_suite IN_LIST ZD_WINDOW_MANAGER_SUITES)
         list(APPEND _environment ZD_WANT_WINDOW_MANAGER=1)
+      endif()
+      if(_test IN_LIST _sized_tests)
+        list(APPEND _environment "ZD_SCREEN_SIZE=${_screen_size_${_test}}")
       endif()
       _add("${_test}" "${_test}" "${_environment}")
       list(APPEND _alone "${_test}")

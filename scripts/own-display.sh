@@ -12,6 +12,9 @@
 # launcher's. Without ZD_OWN_DISPLAY=1 it runs the command as it is (CTest also lists the tests
 # through it).
 #
+# The screen is 1280x1024 unless ZD_SCREEN_SIZE gives another (WIDTHxHEIGHT, such as 1024x768):
+# a test of how windows fit a smaller or larger screen.
+#
 # A display or window manager that does not start fails the test when ZD_REQUIRE_DISPLAY=1 (the
 # test command); otherwise the command runs without a display, and its window tests skip.
 #
@@ -82,7 +85,12 @@ export XDG_DATA_HOME="$folder/data" XDG_CACHE_HOME="$folder/cache" HOME="$folder
 if ! command -v Xvfb >/dev/null; then
   no_display "Xvfb is not installed" "$@"
 fi
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/xvfb.log" &
+screen_size="${ZD_SCREEN_SIZE:-1280x1024}"
+if ! [[ "$screen_size" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]]; then
+  echo "own-display.sh: ZD_SCREEN_SIZE must be WIDTHxHEIGHT (such as 1024x768), not '$screen_size'" >&2
+  exit 2
+fi
+Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/xvfb.log" &
 server=$!
 # The server writes its display number once it takes connections.
 for _ in $(seq $((wait_seconds * 20))); do
