@@ -106,13 +106,16 @@ bool wxImplantPanel::Reload() {
   }
   m_list->SetManager(m_manager);
   m_list->InitialLoad();
-  // Its first page may have made the list wider, to read its columns whole: the page and this
-  // panel hold it (their sizes were fixed when they were made).
+  // Its first page may have made the list wider, to read its columns whole: the page, this
+  // panel and the dialog hold it (their sizes were fixed when they were made), whether the
+  // dialog opens or comes back to the list from the edit form or a rebuild.
   const wxSize list = m_list->GetBestSize(), mine = GetMinSize();
   if (list.x > mine.x || list.y > mine.y) {
     GetSizer()->GetItem(m_list)->SetMinSize(list);
     SetMinSize(wxSize(std::max(list.x, mine.x), std::max(list.y, mine.y)));
     InvalidateBestSize();
+    if (auto* dialog = dynamic_cast<wxImplantLibraryDlgParameters*>(GetParent()))
+      dialog->GrowToList();
   }
   // A library that could not be opened leaves the list empty: the user is told why, once the
   // dialog shows.
@@ -150,8 +153,6 @@ void wxImplantPanel::OfferRebuild(const wxString& problem) {
   const wxString outcome = rebuilt ? (observable ? observable->GetStatusText() : wxString())
                                    : m_manager->GetLibraryProblem();
   SetMode(kList);
-  // The rebuilt library's first page may ask for wider columns than the empty one did.
-  if (auto* dialog = dynamic_cast<wxImplantLibraryDlgParameters*>(GetParent())) dialog->GrowToList();
   if (!outcome.empty())
     ZenaraDental::ShowMessageBox(
         outcome, _("Implant Library"),
@@ -272,10 +273,8 @@ void wxImplantLibraryDlgParameters::SetManager(InterfaceManager* manager) {
 }
 
 bool wxImplantLibraryDlgParameters::Show(bool show) {
+  // Showing the panel loads the first page, and the dialog grows to what its list asks for.
   if (m_panel) m_panel->Show(show);
-  // The first page loaded, the list may ask for more room for its columns: the dialog opens
-  // that much larger.
-  if (show && !IsShown()) GrowToList();
   return wxImplantLibraryDlgParametersBase::Show(show);
 }
 

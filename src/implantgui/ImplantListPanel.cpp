@@ -1,5 +1,6 @@
 #include "implantgui/ImplantListPanel.h"
 
+#include <wx/display.h>
 #include <wx/gbsizer.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -7,6 +8,8 @@
 #include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "appcore/text/StringHelpers.h"
 #include "implantgui/ImplantFilters.h"
@@ -154,9 +157,27 @@ void wxImplantListPanel::InitialLoad() {
                static_cast<long long>(m_pageSize));
   m_offset = 0;
   LoadPage(true);
+  AskRoomForColumns();
   m_create->Enable(true);
   UpdateButtons();
   UpdateEmptyNote();
+}
+
+void wxImplantListPanel::AskRoomForColumns() {
+  // The list asks for the width of the first page's columns (and of its scroll bar), so that
+  // its window opens as wide as they read whole, but never for more than the screen leaves
+  // beside the window's other controls: past that the list scrolls sideways, and nothing of the
+  // window is pushed out of it or off the screen. Later pages keep the width and scroll.
+  int columns = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) + 4;
+  for (int c = 0; c < m_list->GetColumnCount(); ++c) columns += m_list->GetColumnWidth(c);
+  const wxSize least = m_list->GetMinSize();
+  const wxWindow* top = wxGetTopLevelParent(this);
+  const int beside = top->GetBestSize().x - least.x;
+  const int room = wxDisplay(top).GetClientArea().width - beside;
+  const int width = std::min(columns, room);
+  if (width <= least.x) return;
+  m_list->SetMinSize(wxSize(width, least.y));
+  m_list->InvalidateBestSize();  // and its parents'
 }
 
 void wxImplantListPanel::UpdateEmptyNote() {
@@ -209,15 +230,7 @@ void wxImplantListPanel::LoadPage(bool forward) {
     m_list->DeleteAllItemData();
     m_list->LoadDataSet(*data);
     ApplySortToList();
-    // The columns read whole from the first page on, the list asking for their width (and its
-    // scroll bar's); the dialog grows to it as it opens.
     m_list->WidenColumnsToFit();
-    int columns = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) + 4;
-    for (int c = 0; c < m_list->GetColumnCount(); ++c) columns += m_list->GetColumnWidth(c);
-    if (columns > m_list->GetMinSize().x) {
-      m_list->SetMinSize(wxSize(columns, m_list->GetMinSize().y));
-      m_list->InvalidateBestSize();  // and its parents'
-    }
     m_offset += static_cast<int64_t>(data->ModelCount());
   }
   const ImplantLibraryRules::PageButtons buttons =

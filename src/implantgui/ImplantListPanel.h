@@ -83,6 +83,7 @@ class wxImplantListPanel : public wxImplantListBase {
   virtual void ApplySortToList();
   virtual void ResetState();
 
+  // Loads the first page and asks for the room its columns need, within the screen.
   void InitialLoad();
   void LoadPage(bool forward);
   // Shows the empty library's note when the library opened and holds no implant at all.
@@ -112,6 +113,7 @@ class wxImplantListPanel : public wxImplantListBase {
   long SelectedUserRow() const;
 
  private:
+  void AskRoomForColumns();
   void SelectionChanged(wxListEvent& event) { OnItemSelected(event); }
   void FavoriteChanged(wxCommandEvent& event) { OnFavoriteChanged(event); }
   void FilterApplied(wxCommandEvent& event) { OnFilterApplied(event); }

@@ -6,14 +6,17 @@
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <memory>
 
 #include "ImplantGuiTestAccess.h"
@@ -261,6 +264,105 @@ TEST_F(ImplantLibraryDialogTest, TheListOpensWithItsColumnsReadWhole) {
       EXPECT_LE(list->GetTextExtent(cell).x + (c == 0 ? 16 : 0) + 6, width) << cell;
     }
   }
+}
+
+// The shown controls of a window that are not wholly inside the window and inside their parent
+// (a control pushed out is cut off where its parent ends), each with its class and label.
+void ControlsOutside(wxWindow* window, const wxRect& outer, std::vector<std::string>& out) {
+  const wxRect parent = window->GetScreenRect();
+  for (wxWindow* child : window->GetChildren()) {
+    if (!child->IsShown() || child->IsTopLevel()) continue;
+    const wxRect rect = child->GetScreenRect();
+    if (!outer.Contains(rect) || !parent.Contains(rect)) {
+      // (What it holds is cut with it.)
+      std::ostringstream said;
+      said << wxString(child->GetClassInfo()->GetClassName()) << " \"" << child->GetLabel()
+           << "\" at " << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height
+           << " in " << parent.x << "," << parent.y << " " << parent.width << "x" << parent.height;
+      out.push_back(said.str());
+      continue;
+    }
+    ControlsOutside(child, outer, out);
+  }
+}
+
+// The library as the demo set-up leaves it (the starter catalogue imported at the first start),
+// its times written the way the program writes them on an English system.
+class ImplantLibraryOnTheScreen : public ImplantLibraryDialogTest {
+ protected:
+  void SetUp() override {
+    wxLog::EnableLogging(false);
+    const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
+    ASSERT_TRUE(fs::is_regular_file(starter)) << starter;
+    m_library = zdtest::MakeTempDir() + "/Implant Library";
+    fs::create_directories(m_library);
+    fs::copy_file(starter, m_library + "/" + fs::path(starter).filename().string());
+    m_manager = std::make_unique<CImplantManager>();
+    ASSERT_TRUE(m_manager->SetLibraryPath(m_library));
+    ASSERT_TRUE(m_manager->Initialize());
+    ASSERT_EQ(m_manager->CountImplants(sImplantFilter(true)), 18u);
+    if (wxLocale::IsAvailable(wxLANGUAGE_ENGLISH_US))
+      m_english = std::make_unique<wxLocale>(wxLANGUAGE_ENGLISH_US, wxLOCALE_DONT_LOAD_DEFAULT);
+  }
+  void TearDown() override {
+    ImplantLibraryDialogTest::TearDown();
+    m_english.reset();
+  }
+
+  // Every shown control of the dialog lies wholly inside it and the dialog inside the screen's
+  // work area: on the list, on the extended filter, on the edit form and on the list again.
+  void ExpectTheDialogFits(const wxSize& screen) {
+    ASSERT_EQ(wxGetDisplaySize(), screen)
+        << "the test needs a screen of this size (its CTest entry gives it: ZD_SCREEN_SIZE)";
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return List()->GetItemCount() > 0; }));
+    const std::string size = std::to_string(screen.x) + "x" + std::to_string(screen.y);
+    const auto expectFits = [&](const std::string& page) {
+      SCOPED_TRACE(page);
+      Pump(100);
+      const wxRect area = wxDisplay(static_cast<const wxWindow*>(m_dialog)).GetClientArea();
+      const wxRect dialog = m_dialog->GetScreenRect();
+      EXPECT_TRUE(area.Contains(dialog)) << "the dialog at " << dialog.x << "," << dialog.y << " "
+                                         << dialog.width << "x" << dialog.height;
+      std::vector<std::string> outside;
+      ControlsOutside(m_dialog, dialog, outside);
+      for (const std::string& control : outside) ADD_FAILURE() << "cut off: " << control;
+      implantguitest::SaveScreenShot("library-on-" + size + "-" + page);
+    };
+    expectFits("list");
+    // Where the columns need more than the screen leaves, the list takes all the room there is
+    // and scrolls sideways to the rest.
+    int columns = 0;
+    for (int c = 0; c < List()->GetColumnCount(); ++c) columns += List()->GetColumnWidth(c);
+    if (columns > List()->GetClientSize().x) {
+      EXPECT_EQ(m_dialog->GetSize().x,
+                wxDisplay(static_cast<const wxWindow*>(m_dialog)).GetClientArea().width);
+      EXPECT_GT(List()->GetScrollRange(wxHORIZONTAL), List()->GetScrollThumb(wxHORIZONTAL))
+          << "the list cannot scroll to its last columns";
+    }
+    wxFilterPanel* filters = ListPanel()->GetFilterPanel();
+    ClickCentre(filters->GetSwitchButton());
+    ASSERT_TRUE(PumpUntil([&] { return filters->GetMode() == -1; }));
+    expectFits("extended-filter");
+    ClickCentre(ListPanel()->GetCreateButton());
+    ASSERT_TRUE(PumpUntil([&] { return m_dialog->GetImplantPanel()->GetMode() == wxImplantPanel::kCreate; }));
+    expectFits("edit-form");
+    ClickCentre(m_dialog->GetCancelButton());
+    ASSERT_TRUE(PumpUntil([&] { return m_dialog->GetImplantPanel()->GetMode() == wxImplantPanel::kList; }));
+    expectFits("list-again");
+  }
+
+  std::unique_ptr<wxLocale> m_english;
+};
+
+// The first page's long times ask for more than the screen's width beside the current implant:
+// the list scrolls sideways, and neither "Extended filter" nor "Edit" is pushed out.
+TEST_F(ImplantLibraryOnTheScreen, TheDialogAndEveryControlFitTheScreen) {
+  ExpectTheDialogFits(wxSize(1280, 1024));
+}
+
+TEST_F(ImplantLibraryOnTheScreen, TheDialogAndEveryControlFitASmallScreen) {
+  ExpectTheDialogFits(wxSize(1024, 768));
 }
 
 // The share of the image's pixels that are not the black background, and the centre of them.

@@ -1,6 +1,7 @@
 #include "ShotSupport.h"
 
 #include <wx/filename.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
@@ -12,13 +13,12 @@
 
 namespace implantguitest {
 
-void SaveWindowShot(wxWindow* window, const std::string& name) {
+namespace {
+
 #ifdef ZD_SCREENSHOT_DIR
+void SaveScreenArea(const wxRect& rect, const std::string& name) {
   const wxString dir = ZD_SCREENSHOT_DIR;
   wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  window->Refresh();
-  WidgetsTest::Pump(300);
-  const wxRect rect = window->GetScreenRect();
   Display* display = XOpenDisplay(nullptr);
   if (!display) return;
   XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
@@ -34,8 +34,27 @@ void SaveWindowShot(wxWindow* window, const std::string& name) {
     XDestroyImage(shot);
   }
   XCloseDisplay(display);
+}
+#endif
+
+}  // namespace
+
+void SaveWindowShot(wxWindow* window, const std::string& name) {
+#ifdef ZD_SCREENSHOT_DIR
+  window->Refresh();
+  WidgetsTest::Pump(300);
+  SaveScreenArea(window->GetScreenRect(), name);
 #else
   (void)window;
+  (void)name;
+#endif
+}
+
+void SaveScreenShot(const std::string& name) {
+#ifdef ZD_SCREENSHOT_DIR
+  WidgetsTest::Pump(300);
+  SaveScreenArea(wxRect(wxPoint(0, 0), wxGetDisplaySize()), name);
+#else
   (void)name;
 #endif
 }

@@ -1,4 +1,5 @@
-// Saves what the X server shows of a window (GL pixels included) as a PNG for the reviewer.
+// Saves what the X server shows of a window (GL pixels included), or of the whole screen, as a
+// PNG for the reviewer.
 #pragma once
 
 #include <string>
@@ -7,4 +8,5 @@ class wxWindow;
 
 namespace implantguitest {
 void SaveWindowShot(wxWindow* window, const std::string& name);
+void SaveScreenShot(const std::string& name);
 }
