@@ -1,7 +1,7 @@
 // Series and multi-frame files whose values are written wrong in ways the loader reads past by an
-// assumption (an empty rescale value, a comma for the decimal point, a High Bit or Pixel
+// assumption (an empty or absent rescale value, a comma for the decimal point, a High Bit or Pixel
 // Representation that cannot be right, words with bits set outside the bits stored, an empty
-// per-frame orientation), written by an independent writer (pydicom) from the CT phantom: each
+// per-frame orientation or pixel measures), written by an independent writer (pydicom) from the CT phantom: each
 // loads with what was assumed said in its notes, or leaves out what cannot be told, never
 // silently.
 #include <gtest/gtest.h>
@@ -133,6 +133,30 @@ def other_intercept(i, ds, values):
 
 series("intercept_empty_others_differ", other_intercept)
 series("slope_empty_one", on(3, RescaleSlope=""))
+
+
+def without(index, *keywords):
+    def change(i, ds, values):
+        if index is None or i == index:
+            for keyword in keywords:
+                delattr(ds, keyword)
+    return change
+
+
+series("intercept_absent_one", without(2, "RescaleIntercept"))
+series("intercept_absent_first", without(0, "RescaleIntercept"))
+series("rescale_absent_one", without(1, "RescaleIntercept", "RescaleSlope"))
+series("intercept_absent_all", without(None, "RescaleIntercept"))
+series("rescale_absent_all", without(None, "RescaleIntercept", "RescaleSlope"))
+
+
+def other_intercept_absent(i, ds, values):
+    other_intercept(i, ds, values)
+    if i == 2:
+        del ds.RescaleIntercept
+
+
+series("intercept_absent_others_differ", other_intercept_absent)
 series("spacing_comma", lambda i, ds, v: raw(ds, "PixelSpacing",
                                              "\\".join(str(s).replace(".", ",") for s in spacing)))
 series("position_comma_one", lambda i, ds, v: i == 1 and raw(ds, "ImagePositionPatient", "\\".join(
@@ -171,6 +195,20 @@ def empty_orientation(items):
 
 
 frames("frames_empty_orientation", empty_orientation)
+
+
+def empty_measures(items):
+    items[2].PixelMeasuresSequence = Sequence([Dataset()])
+
+
+frames("frames_empty_measures", empty_measures)
+
+
+def own_slope_only(items):
+    items[2].PixelValueTransformationSequence = Sequence([item(RescaleSlope=1, RescaleType="HU")])
+
+
+frames("frames_own_intercept_absent", own_slope_only)
 )";
 
 constexpr int kCount = 4, kSize = 16;
@@ -249,6 +287,41 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
         "Some slices had another rescale", "1 slice(s) missing from the series."},
        nullptr,
        -1024},
+      {"intercept_absent_one",
+       kCount,
+       {"Slice s2.dcm has no Rescale Intercept; it was read with the other slices' intercept of "
+        "-1024.\n"},
+       "sound",
+       -1024},
+      {"intercept_absent_first",
+       kCount,
+       {"Slice s0.dcm has no Rescale Intercept; it was read with the other slices' intercept of "
+        "-1024.\n"},
+       "sound",
+       -1024},
+      {"rescale_absent_one",
+       kCount,
+       {"Slice s1.dcm has no Rescale Slope; it was read with the other slices' slope of 1.\n",
+        "Slice s1.dcm has no Rescale Intercept; it was read with the other slices' intercept of "
+        "-1024.\n"},
+       "sound",
+       -1024},
+      // A slope without its intercept is a damaged rescale; a series without any is read on the
+      // default unsaid, as many a CT series is.
+      {"intercept_absent_all",
+       kCount,
+       {"The slices have no Rescale Intercept; it was taken as 0, and the values may not be "
+        "right.\n"},
+       "sound",
+       0},
+      {"rescale_absent_all", kCount, {}, "sound", 0},
+      {"intercept_absent_others_differ",
+       kCount,
+       {"Slice s2.dcm has no Rescale Intercept, and the other slices give more than one; it was "
+        "left out.\n",
+        "Some slices had another rescale", "1 slice(s) missing from the series."},
+       nullptr,
+       -1024},
       {"slope_empty_one",
        kCount,
        {"The Rescale Slope of slice s3.dcm is empty; it was read with the other slices' slope of "
@@ -312,6 +385,20 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
         "one was taken.\n"},
        "frames_sound",
        -1024},
+      {"frames_empty_measures",
+       kCount,
+       {"The Pixel Measures of frame 3 is empty in the per-frame functional groups; the shared "
+        "one was taken.\n"},
+       "frames_sound",
+       -1024},
+      // The frame's own Pixel Value Transformation stands for the shared one, without its
+      // intercept.
+      {"frames_own_intercept_absent",
+       kCount,
+       {"Frame 3 has no Rescale Intercept; it was read with the other frames' intercept of "
+        "-1024.\n"},
+       "frames_sound",
+       -1024},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,7 +409,7 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
     const VolumeInformation& info = loaded.target.information;
     medtest::ExpectNotesHold(info.geometryNotes, c.notes);
     // An empty value taken from the others is no other rescale.
-    if (std::string(c.name) != "intercept_empty_others_differ")
+    if (std::string(c.name).find("_others_differ") == std::string::npos)
       EXPECT_EQ(info.geometryNotes.find("another rescale"), std::string::npos)
           << info.geometryNotes;
     EXPECT_DOUBLE_EQ(info.rescaleIntercept, c.intercept);

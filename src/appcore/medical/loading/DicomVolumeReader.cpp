@@ -481,10 +481,12 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& pl
                                  : SliceLabel(planned) + " " + syntax + ".";
     return nullptr;
   }
-  // A rescale value the file leaves empty was given one when the stack was planned (the value
-  // of the other slices): this reading of the file takes the same.
-  if (own->rescaleSlopeEmpty && planned.rescaleSlopeEmpty) own->rescaleSlope = planned.rescaleSlope;
-  if (own->rescaleInterceptEmpty && planned.rescaleInterceptEmpty)
+  // A rescale value the file leaves empty or out was given one when the stack was planned (the
+  // value of the other slices): this reading of the file takes the same.
+  using Missing = SliceRecord::Missing;
+  if (own->rescaleSlopeMissing != Missing::No && planned.rescaleSlopeMissing != Missing::No)
+    own->rescaleSlope = planned.rescaleSlope;
+  if (own->rescaleInterceptMissing != Missing::No && planned.rescaleInterceptMissing != Missing::No)
     own->rescaleIntercept = planned.rescaleIntercept;
   const SliceReread match = CompareReread(planned, *own);
   if (match == SliceReread::Other) {

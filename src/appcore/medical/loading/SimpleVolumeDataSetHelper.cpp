@@ -80,21 +80,26 @@ bool Gives(const NumberDataType<double>& value) { return !value.IsUnset() || val
 // a rescale value that gives no number, is kept (0, or NaN) for RescaleFault to refuse, where it
 // was once put back to 1 with nothing said; 1 and 0 where the file gives no rescale or leaves
 // its values empty.
-// A value there but empty is marked, for the stack's plan to take the other slices' value or say
-// what was assumed.
+// A value there but empty, or not there, is marked, for the stack's plan to take the other
+// slices' value or say what was assumed.
 void TakeRescale(const RescaleDataType& rescale, SliceRecord& record) {
-  const auto take = [&record](const NumberDataType<double>& value, double& into, bool& empty,
-                              unsigned comma) {
+  using Missing = SliceRecord::Missing;
+  const bool none = !rescale.rescaleSlope.IsPresent() && !rescale.rescaleIntercept.IsPresent();
+  const auto take = [&record, none](const NumberDataType<double>& value, double& into,
+                                    Missing& missing, unsigned comma) {
     if (!value.IsUnset())
       into = value.GetValue();
     else if (value.IsNoNumber())
       into = std::nan("");
-    empty = value.IsUnset() && value.IsPresent() && !value.IsNoNumber();
+    missing = !value.IsUnset() || value.IsNoNumber() ? Missing::No
+              : value.IsPresent()                     ? Missing::Empty
+              : none                                  ? Missing::Rescale
+                                                      : Missing::Absent;
     if (value.IsCommaDecimal()) record.commaDecimals |= comma;
   };
-  take(rescale.rescaleSlope, record.rescaleSlope, record.rescaleSlopeEmpty,
+  take(rescale.rescaleSlope, record.rescaleSlope, record.rescaleSlopeMissing,
        CommaDecimal::RescaleSlope);
-  take(rescale.rescaleIntercept, record.rescaleIntercept, record.rescaleInterceptEmpty,
+  take(rescale.rescaleIntercept, record.rescaleIntercept, record.rescaleInterceptMissing,
        CommaDecimal::RescaleIntercept);
 }
 
@@ -247,9 +252,17 @@ void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int
                         .imageOrientationPatient,
                     position, measures.pixelSpacing, record);
   TakeThickness(measures.sliceThickness, record);
-  record.ownOrientationEmpty = own && own->planeOrientation.IsPresent() &&
-                               own->planeOrientation[0].IsEmpty() &&
-                               !shared.planeOrientation[0].IsEmpty();
+  // An own group there but empty is overridden by the shared one (FrameGroup), where the frame's
+  // own group would otherwise override it: that is said.
+  const auto emptyOwn = [own, &shared](auto member, unsigned bit) {
+    return own && (own->*member).IsPresent() && (own->*member)[0].IsEmpty() &&
+                   !(shared.*member)[0].IsEmpty()
+               ? bit
+               : 0u;
+  };
+  record.ownGroupsEmpty =
+      emptyOwn(&FunctionalGroups::planeOrientation, OwnGroupEmpty::PlaneOrientation) |
+      emptyOwn(&FunctionalGroups::pixelMeasures, OwnGroupEmpty::PixelMeasures);
   // A rescale given counts even when a value of it is no number (it is then refused), rather
   // than the next one down being taken for it with nothing said.
   const auto given = [](const RescaleDataType& rescale) {
@@ -955,12 +968,13 @@ std::string SliceLabel(const SliceRecord& slice, bool capital) {
   return (capital ? "Slice " : "slice ") + FileNameOf(slice.path);
 }
 
-std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which) {
+std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which,
+                        bool capital) {
   const bool frames = slices.front().frame >= 0;
   if (which.size() == slices.size())
-    return slices.size() == 1 ? (frames ? "the frame" : "the slice")
-                              : (frames ? "the frames" : "the slices");
-  std::string named = SliceLabel(slices[which.front()], false);
+    return std::string(capital ? "The " : "the ") +
+           (slices.size() == 1 ? (frames ? "frame" : "slice") : (frames ? "frames" : "slices"));
+  std::string named = SliceLabel(slices[which.front()], capital);
   if (which.size() > 1)
     named += " and " + std::to_string(which.size() - 1) + (frames ? " other frame" : " other slice") +
              (which.size() > 2 ? "s" : "");

@@ -51,12 +51,19 @@ struct SliceRecord {
   bool hasPixelRepresentation = false;
   int pixelRepresentationNumber = 0;  // as given (pixelRepresentation is -1 for any but 0 and 1)
   double rescaleSlope = 1.0, rescaleIntercept = 0.0;
-  // The attribute is there without a value (read as 1 or 0 until the stack is planned).
-  bool rescaleSlopeEmpty = false, rescaleInterceptEmpty = false;
+  // How the file leaves a rescale value out (read as 1 or 0 until the stack is planned).
+  enum class Missing : uint8_t {
+    No,
+    Empty,   // the attribute is there without a value
+    Absent,  // not there, while the other value of its rescale is
+    Rescale  // not there, nor the other value: the file gives no rescale
+  };
+  Missing rescaleSlopeMissing = Missing::No, rescaleInterceptMissing = Missing::No;
   // The values written with a comma for their decimal point (CommaDecimal bits).
   unsigned commaDecimals = 0;
-  // A frame's own Plane Orientation is there but empty: the shared one was taken.
-  bool ownOrientationEmpty = false;
+  // A frame's own functional groups that are there but empty, the shared ones taken
+  // (OwnGroupEmpty bits).
+  unsigned ownGroupsEmpty = 0;
   // The file's, for a reading of its pixels that fails to say why.
   CodedStringDataType<TransferSyntax::Enum> transferSyntax;
   double sliceThickness = 0.0;
@@ -91,6 +98,14 @@ enum : unsigned {
 };
 }  // namespace CommaDecimal
 
+// A frame's own functional groups, as bits of SliceRecord::ownGroupsEmpty.
+namespace OwnGroupEmpty {
+enum : unsigned {
+  PlaneOrientation = 1u,
+  PixelMeasures = 2u,
+};
+}  // namespace OwnGroupEmpty
+
 // A text for the user with up to three numbers put in by a printf `pattern` (cut at 255
 // characters).
 std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0);
@@ -99,8 +114,9 @@ std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.
 std::string SliceLabel(const SliceRecord& slice, bool capital = true);
 // How a note names the slices `which` (indices into `slices`, at least one): "the slices" (or
 // "the slice", "the frames") when they are all of them, else the first one's label, with how
-// many others ("slice s2.dcm and 3 other slices").
-std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which);
+// many others ("slice s2.dcm and 3 other slices"); capitalised when `capital` is true.
+std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which,
+                        bool capital = false);
 // A slice's position, orientation and pixel spacing into its record, each checked: from the
 // attributes of a CT file, or from the functional groups that describe a frame.
 void TakeSliceGeometry(const ImageOrientationDataType& orientation,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
 
 #include "appcore/medical/MedicalObjectInfo.h"
@@ -82,20 +83,29 @@ std::string ShearNotes(const std::vector<SliceRecord>& slices, const std::vector
   return notes;
 }
 
-// A rescale value that slices leave empty (the attribute there without a value, which no CT
-// image may do; read as the default meanwhile): the value the other slices all give, or, when
-// they give several, those slices are left out (nothing tells which value is theirs); the
-// default when every slice leaves it empty. Each is said. Nothing is done while a slice gives a
-// value that is no number: the stack is refused for it.
-std::string FillEmptyRescale(std::vector<SliceRecord>& slices, double SliceRecord::*value,
-                             bool SliceRecord::*empty, const char* name, const char* word) {
-  std::vector<size_t> blank;
+// A rescale value that slices leave empty or out (an empty attribute, which no CT image may
+// have, or none; read as the default meanwhile): the value the other slices all give, or, when
+// they give several, those slices are left out (nothing tells which value is theirs). When no
+// slice gives it the default stays; that is said where a slice leaves the value empty or gives
+// the other value of its rescale without it, not where a file gives no rescale at all, as many
+// a CT series does. Nothing is done while a slice gives a value that is no number: the stack is
+// refused for it.
+std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRecord::*value,
+                               SliceRecord::Missing SliceRecord::*missing, const char* name,
+                               const char* word) {
+  using Missing = SliceRecord::Missing;
+  std::vector<size_t> blank, empty, absent;
   bool given = false, several = false;
   double common = 0.0;
   for (size_t i = 0; i < slices.size(); ++i) {
     const double v = slices[i].*value;
-    if (slices[i].*empty) {
+    const Missing how = slices[i].*missing;
+    if (how != Missing::No) {
       blank.push_back(i);
+      if (how == Missing::Empty)
+        empty.push_back(i);
+      else
+        absent.push_back(i);
     } else if (std::isnan(v)) {
       return std::string();
     } else if (!given) {
@@ -106,45 +116,74 @@ std::string FillEmptyRescale(std::vector<SliceRecord>& slices, double SliceRecor
     }
   }
   if (blank.empty()) return std::string();
-  const std::string note = std::string("The ") + name + " of " + SlicesNamed(slices, blank) +
-                           " is empty";
-  if (!given)
-    return note + Printed("; it was taken as %g, and the values may not be right.\n",
-                          slices.front().*value);
   const char* others = slices.front().frame >= 0 ? "frames" : "slices";
-  if (!several) {
-    for (size_t i : blank) slices[i].*value = common;
-    return note + "; it was read with the other " + others + "' " + word +
-           Printed(" of %g.\n", common);
+  // The empty ones and the ones without it are named apart, each with what was done.
+  std::string notes;
+  for (const std::vector<size_t>* which : {&empty, &absent}) {
+    if (which->empty()) continue;
+    const bool isEmpty = which == &empty;
+    std::vector<size_t> said = *which;
+    if (!given && !isEmpty) {
+      // Without a rescale at all a file is read on the default, unsaid.
+      said.erase(std::remove_if(said.begin(), said.end(),
+                                [&](size_t i) { return slices[i].*missing == Missing::Rescale; }),
+                 said.end());
+      if (said.empty()) continue;
+    }
+    const bool plural = !isEmpty && said.size() > 1;
+    const std::string note = isEmpty ? std::string("The ") + name + " of " +
+                                           SlicesNamed(slices, said) + " is empty"
+                                     : SlicesNamed(slices, said, true) +
+                                           (plural ? " have no " : " has no ") + name;
+    if (!given)
+      notes += note + Printed("; it was taken as %g, and the values may not be right.\n",
+                              slices.front().*value);
+    else if (!several)
+      notes += note + (plural ? "; they were" : "; it was") + " read with the other " + others +
+               "' " + word + Printed(" of %g.\n", common);
+    else
+      notes += note + ", and the other " + others + " give more than one; " +
+               (said.size() > 1 ? "they were" : "it was") + " left out.\n";
   }
-  for (auto i = blank.rbegin(); i != blank.rend(); ++i)
-    slices.erase(slices.begin() + static_cast<std::ptrdiff_t>(*i));
-  return note + ", and the other " + others + " give more than one; " +
-         (blank.size() > 1 ? "they were" : "it was") + " left out.\n";
+  if (given && !several)
+    for (size_t i : blank) slices[i].*value = common;
+  if (given && several)
+    for (auto i = blank.rbegin(); i != blank.rend(); ++i)
+      slices.erase(slices.begin() + static_cast<std::ptrdiff_t>(*i));
+  return notes;
+}
+
+// A value of a slice marked by a bit of a record's marks, and how a note names it.
+struct MarkedValue {
+  unsigned bit;
+  const char* name;
+};
+
+// "The <name> of <the slices marked> <what>" for each value some slices are marked for.
+std::string MarkedNotes(const std::vector<SliceRecord>& slices, unsigned SliceRecord::*marks,
+                        std::initializer_list<MarkedValue> values, const char* what) {
+  std::string notes;
+  for (const MarkedValue& value : values) {
+    std::vector<size_t> which;
+    for (size_t i = 0; i < slices.size(); ++i)
+      if (slices[i].*marks & value.bit) which.push_back(i);
+    if (!which.empty())
+      notes += std::string("The ") + value.name + " of " + SlicesNamed(slices, which) + what;
+  }
+  return notes;
 }
 
 // The values written with a comma for their decimal point, which DICOM's decimal strings do not
 // allow: read as the number they mean, and said.
 std::string CommaNotes(const std::vector<SliceRecord>& slices) {
-  static const struct {
-    unsigned bit;
-    const char* name;
-  } kValues[] = {{CommaDecimal::PixelSpacing, "Pixel Spacing"},
-                 {CommaDecimal::ImagePosition, "Image Position (Patient)"},
-                 {CommaDecimal::ImageOrientation, "Image Orientation (Patient)"},
-                 {CommaDecimal::SliceThickness, "Slice Thickness"},
-                 {CommaDecimal::RescaleSlope, "Rescale Slope"},
-                 {CommaDecimal::RescaleIntercept, "Rescale Intercept"}};
-  std::string notes;
-  for (const auto& entry : kValues) {
-    std::vector<size_t> which;
-    for (size_t i = 0; i < slices.size(); ++i)
-      if (slices[i].commaDecimals & entry.bit) which.push_back(i);
-    if (!which.empty())
-      notes += std::string("The ") + entry.name + " of " + SlicesNamed(slices, which) +
-               " is written with a comma for its decimal point; the comma was read as one.\n";
-  }
-  return notes;
+  return MarkedNotes(slices, &SliceRecord::commaDecimals,
+                     {{CommaDecimal::PixelSpacing, "Pixel Spacing"},
+                      {CommaDecimal::ImagePosition, "Image Position (Patient)"},
+                      {CommaDecimal::ImageOrientation, "Image Orientation (Patient)"},
+                      {CommaDecimal::SliceThickness, "Slice Thickness"},
+                      {CommaDecimal::RescaleSlope, "Rescale Slope"},
+                      {CommaDecimal::RescaleIntercept, "Rescale Intercept"}},
+                     " is written with a comma for its decimal point; the comma was read as one.\n");
 }
 
 // A High Bit that does not place the bits stored in their word: the bits are read from the
@@ -165,15 +204,13 @@ std::string HighBitNote(const std::vector<SliceRecord>& slices) {
                  s.bitsStored, s.bitsAllocated);
 }
 
-// Frames whose own groups hold an empty Plane Orientation: they were given the shared one
-// (FrameGroup), which a frame's own group would otherwise override.
-std::string OwnOrientationNote(const std::vector<SliceRecord>& slices) {
-  std::vector<size_t> which;
-  for (size_t i = 0; i < slices.size(); ++i)
-    if (slices[i].ownOrientationEmpty) which.push_back(i);
-  if (which.empty()) return std::string();
-  return "The Plane Orientation of " + SlicesNamed(slices, which) +
-         " is empty in the per-frame functional groups; the shared one was taken.\n";
+// Frames whose own groups hold an empty item: they were given the shared one (FrameGroup),
+// which a frame's own group would otherwise override.
+std::string OwnGroupNotes(const std::vector<SliceRecord>& slices) {
+  return MarkedNotes(slices, &SliceRecord::ownGroupsEmpty,
+                     {{OwnGroupEmpty::PlaneOrientation, "Plane Orientation"},
+                      {OwnGroupEmpty::PixelMeasures, "Pixel Measures"}},
+                     " is empty in the per-frame functional groups; the shared one was taken.\n");
 }
 
 }  // namespace
@@ -181,12 +218,12 @@ std::string OwnOrientationNote(const std::vector<SliceRecord>& slices) {
 SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (slices.empty()) return Refuse("No CT slice of the series could be read.");
   std::string valueNotes =
-      FillEmptyRescale(slices, &SliceRecord::rescaleSlope, &SliceRecord::rescaleSlopeEmpty,
-                       "Rescale Slope", "slope");
-  valueNotes += FillEmptyRescale(slices, &SliceRecord::rescaleIntercept,
-                                 &SliceRecord::rescaleInterceptEmpty, "Rescale Intercept",
-                                 "intercept");
-  valueNotes += CommaNotes(slices) + HighBitNote(slices) + OwnOrientationNote(slices);
+      FillMissingRescale(slices, &SliceRecord::rescaleSlope, &SliceRecord::rescaleSlopeMissing,
+                         "Rescale Slope", "slope");
+  valueNotes += FillMissingRescale(slices, &SliceRecord::rescaleIntercept,
+                                   &SliceRecord::rescaleInterceptMissing, "Rescale Intercept",
+                                   "intercept");
+  valueNotes += CommaNotes(slices) + HighBitNote(slices) + OwnGroupNotes(slices);
   const SliceRecord& first = slices.front();
   if (first.rows <= 0 || first.columns <= 0)
     return Refuse("The first slice has no Rows or Columns.");
