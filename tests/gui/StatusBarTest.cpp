@@ -61,6 +61,18 @@ TEST_F(StatusBarFixture, MessagesFillTheirFieldAndTheGauge) {
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
 }
 
+// The grey value under the pointer reads whole in its field, however many digits and a sign it
+// has: "-1000" (air) ended in "..." there, its whole text only in the bar's tool tip.
+TEST_F(StatusBarFixture, TheValueUnderThePointerReadsWholeInItsField) {
+  using Voruzo::StatusBar;
+  for (const char* value : {"-994", "-1000", "-3024", "31743", "-32768"}) {
+    m_bar->OnMessage(StatusBar::kSmallText, value, -1.0);
+    guitest::Pump();
+    EXPECT_EQ(m_bar->GetStatusText(StatusBar::kSmallField), value);
+    EXPECT_EQ(m_bar->GetToolTip(), nullptr) << value << " is cut: " << m_bar->GetToolTipText();
+  }
+}
+
 // While a tool waits for the user, "Ready" gives way to how the tool is used; progress and other
 // texts show as they are, and the small field keeps its own.
 TEST_F(StatusBarFixture, AtRestTheWaitingToolSaysHowItIsUsed) {

@@ -10,6 +10,9 @@
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "widgets/basics/Button.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Voruzo {
 
 namespace {
@@ -28,7 +31,13 @@ wxString& LoadNote() {
 }  // namespace
 
 StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(parent, "StatusBar") {
-  SetFlatFields(6, kWidths);
+  // The small field shows the grey value under the pointer: 40 pixels hold four digits of the
+  // bar's bold type here, so a value of five characters ("-1000", the air of most CT volumes)
+  // ended in "..."; it is made as wide as the widest such value needs, never narrower.
+  int widths[6];
+  std::copy(std::begin(kWidths), std::end(kWidths), std::begin(widths));
+  widths[kSmallField] = std::max(kWidths[kSmallField], FieldWidthHolding("-00000"));
+  SetFlatFields(6, widths);
   m_gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, kGaugeStyle,
                         wxDefaultValidator, "gauge");
   m_gauge->Hide();

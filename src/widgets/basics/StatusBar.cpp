@@ -84,6 +84,16 @@ int StatusBar::TextRoom(int number) const
     return std::max(0, rect.width - 6);
 }
 
+int StatusBar::FieldWidthHolding(const wxString& sample) const
+{
+    const wxFont font = TextFont();
+    int width = 0;
+    GetTextExtent(sample, &width, nullptr, nullptr, nullptr, &font);
+    // The room of a field is its rectangle's width less 6 (see TextRoom), and the toolkit insets
+    // the rectangle from the width it is given by a border of two pixels on each side.
+    return width + 6 + 4;
+}
+
 wxString StatusBar::FittedText(wxDC& dc, int number) const
 {
     const wxString text = GetStatusText(number);

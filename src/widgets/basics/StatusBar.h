@@ -25,6 +25,8 @@ public:
     wxString GetStatusText(int number = 0) const;
 
     virtual void SetFlatFields(int count, const int* widths);
+    // The least width of a field that shows `sample` whole in the bar's type.
+    int FieldWidthHolding(const wxString& sample) const;
 
     void DrawBackground(wxDC& dc, const wxRect& screenRect) override;
 
