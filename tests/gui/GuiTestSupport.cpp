@@ -223,6 +223,7 @@ void DragOnScreen(const wxPoint& from, int dx, int dy) {
 }
 
 void Drag(wxWindow* window, int dx, int dy) {
+  WaitUntilPlaced(window);
   DragOnScreen(window->GetScreenRect().GetPosition() + window->GetSize() / 2, dx, dy);
 }
 
@@ -230,13 +231,16 @@ bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index, 
   ExpectOwnDisplay();
   wxUIActionSimulator sim;
   wxWindow* target = opener ? opener : list;
+  WaitUntilPlaced(target);
   sim.MouseMove(target->GetScreenRect().GetPosition() + target->GetSize() / 2);
   Sleep(0.05);
   sim.MouseClick();
   if (!WaitUntil([list] { return list->IsPopupShown(); }, 5)) return false;
-  Sleep(0.2);
   auto* box = dynamic_cast<wxVListBox*>(list->GetPopupControl()->GetControl());
   if (!box) return false;
+  // The list's window is told shown before the server has mapped it where it drops down, as a
+  // dialog is: its entry is clicked once it is there, not after a wait that assumed a speed.
+  WaitUntilPlaced(box);
   const wxRect item = box->GetItemRect(index);
   sim.MouseMove(box->ClientToScreen(item.GetPosition() + item.GetSize() / 2));
   Sleep(0.05);

@@ -6,13 +6,18 @@
 #include <wx/gauge.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "appcore/bridge/VoruzoVisuNotificationHandler.h"
+#include "appcore/bridge/VoruzoVisuNotifier.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/program/ImplantObserver.h"
+#include "gui/shell/CoreHooks.h"
 #include "gui/shell/StatusBar.h"
+#include "visu/core/VisuNotification.h"
 #include "widgets/basics/Button.h"
 
 namespace {
@@ -99,6 +104,34 @@ TEST_F(StatusBarFixture, AtRestTheWaitingToolSaysHowItIsUsed) {
   StatusBar::SetIdleText(wxString());
   m_bar->OnMessage(StatusBar::kMainText, "Ready", -1.0);
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
+}
+
+// While an object is being drawn the bar says so through the "Ready" the views send at the end
+// of their frames meanwhile (the 3D view's refresh once its image is built came after the first
+// point on a busy machine, and the bar went back to the tool's usage); once the creation ends,
+// "Ready" gives the tool's usage again.
+TEST_F(StatusBarFixture, ACreationUnderWaySaysSoThroughTheViewsReady) {
+  using Voruzo::StatusBar;
+  Voruzo::InstallCoreHooks();
+  StatusBar::SetIdleText("Canal: click its points");
+  // What the visualisation library tells the application, as it tells it.
+  auto* library = ZenaraDental::VoruzoVisuNotifier::GetInstance();
+  ZenaraDental::VoruzoVisuNotificationHandler::GetInstance();  // the application's listener
+  const std::string creating = "Creation Mode: double click to terminate.";
+  const auto shown = [this] { return std::string(m_bar->GetStatusText(StatusBar::kTextField).utf8_str()); };
+  library->OnObjectCreation(0, nullptr, 0);
+  EXPECT_EQ(shown(), creating);
+  library->OnProgress(0.5, kVisuProcessRendering3D);
+  EXPECT_EQ(shown(), "Processing rendering...");
+  library->OnProgress(1.0, kVisuProcessRendering3D);
+  EXPECT_EQ(shown(), creating) << "a view's frame ended the creation's text";
+  library->OnObjectCreation(1, nullptr, 0);
+  EXPECT_EQ(shown(), "Canal: click its points");
+  library->OnProgress(1.0, kVisuProcessRendering3D);
+  EXPECT_EQ(shown(), "Canal: click its points");
+  ZenaraDental::VoruzoVisuNotificationHandler::Release();
+  Voruzo::RemoveCoreHooks();
+  StatusBar::SetIdleText(wxString());
 }
 
 // Progress told while the GUI thread is busy (a tooth's segmentation runs there) shows at once,

@@ -474,8 +474,8 @@ TEST_F(WorkflowDetailsWindow, AMeasureDeletedAfterAClickOnItLeavesTheMeasureTool
 // The canal tool lets go: a canal begun with one click goes at Escape (the tool stays, and its
 // next click begins a new one), and a canal begun again goes when the selection arrow is chosen,
 // whose clicks and double clicks then make no canal. The status bar says how the tool is used
-// from the moment it is chosen (it said nothing until the first point), and no longer says a
-// creation is under way once it is dropped.
+// from the moment it is chosen (it said nothing until the first point), says that a creation is
+// under way for as long as it is, and no longer says so once it is dropped, also with the volume.
 TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
   const std::string phantom = guitest::PhantomSeries();
   if (phantom.empty()) GTEST_SKIP() << "the phantom series of the shared test data is not available";
@@ -495,6 +495,10 @@ TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
   ClickIn(kViewKindAxial, 0.4, 0.5);
   ASSERT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 1; }, 10)) << "no canal begun";
   EXPECT_TRUE(says(creating)) << StatusText();
+  // The views come to rest meanwhile (the 3D view drawn again once its image is built, later on
+  // a busy machine, with a "Ready" at its end): the bar still says it.
+  EXPECT_TRUE(WaitUntil([this] { return ViewsRest(); }, 60));
+  EXPECT_EQ(StatusText(), creating);
 
   wxUIActionSimulator().Char(WXK_ESCAPE);
   EXPECT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 0; }, 10)) << "the canal stays after Escape";
@@ -515,6 +519,17 @@ TEST_F(WorkflowDetailsWindow, EscapeAndAnotherToolDropTheCanalBeingDrawn) {
   EXPECT_EQ(Rows(Voruzo::kGroupCanal), 0);
   EXPECT_NE(StatusText(), creating);
   Shot("workflow-details-canal-dropped");
+
+  // The volume let go while a canal is being drawn (the start dialog opened on another one): the
+  // creation ends with it, and a "Ready" after no longer says that one is under way.
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ClickIn(kViewKindAxial, 0.5, 0.4);
+  ASSERT_TRUE(WaitUntil([this] { return Count(e_RootCanal) == 1; }, 10)) << "no canal begun";
+  ASSERT_TRUE(says(creating)) << StatusText();
+  m_frame->ResetViewer();
+  ZenaraDental::VoruzoMessage ready(ZenaraDental::kMessageStatus, "Ready", -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(ready);
+  EXPECT_NE(StatusText(), creating);
 }
 
 // The structured lines of the toolkit's libraries, as the colour picker's settings store and the

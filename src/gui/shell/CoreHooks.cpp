@@ -10,6 +10,7 @@
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/shell/StatusBar.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/FloatingFrame.h"
 #include "gui/views/ObjectExchange.h"
@@ -79,6 +80,7 @@ void ShowLibraryBox(const std::string& caption, const std::string& text) {
 void SetCreationMode(bool active, const wxString& statusText) {
   // Floating frames stay open while an object is being drawn in them.
   VoruzoWndManager::GetInstance()->SetFramesKeepOpen(active);
+  StatusBar::SetCreationText(active ? statusText : wxString());
   ZenaraDental::VoruzoMessage message(ZenaraDental::kMessageStatus, statusText, -1.0);
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
 }

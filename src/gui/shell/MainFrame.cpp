@@ -294,16 +294,18 @@ void MainFrame::CreateShortcuts() {
 // Escape ends a creation under way wherever the keyboard is (a view, a button of the tools
 // column): the object being drawn goes. Otherwise the key goes on as usual.
 void MainFrame::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
-    VoruzoView3D* view = GetCurrentView();
-    VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
-    CanvasVisuLibrary* library = canvas ? canvas->GetVisuLibrary() : nullptr;
-    if (library && library->HasHandle() && library->AbandonCreation()) {
-      wxLogMessage("Escape: the object being created was dropped");
-      return;
-    }
+  if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && AbandonCreation()) {
+    wxLogMessage("Escape: the object being created was dropped");
+    return;
   }
   event.Skip();
+}
+
+bool MainFrame::AbandonCreation() {
+  VoruzoView3D* view = GetCurrentView();
+  VoruzoCanvas3D* canvas = view ? view->GetCanvas() : nullptr;
+  CanvasVisuLibrary* library = canvas ? canvas->GetVisuLibrary() : nullptr;
+  return library && library->HasHandle() && library->AbandonCreation();
 }
 
 void MainFrame::OnShortcut(wxCommandEvent& event) {
@@ -404,6 +406,9 @@ void MainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
 }
 
 void MainFrame::ResetViewer() {
+  // An object still being drawn goes first, its end told: the views going with the volume say
+  // nothing, and the status bar would go on saying that a creation is under way.
+  if (AbandonCreation()) wxLogMessage("ResetViewer: the object being created was dropped");
   // The analysis shown so far is written back before its pages go.
   RequestFirstPageContext();
   // The objects lists of the function panel are emptied here, before their objects go.

@@ -98,6 +98,9 @@ class MainFrame : public wxFrame,
   void OnGalleryToggle(wxCommandEvent& event);
   void OnShortcut(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // Drops the object being created in the current page's views, as its end is told (the status
+  // bar and the floating views leave the creation mode); false when none was being created.
+  bool AbandonCreation();
   bool AddViewPage(std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> graphicalObject,
                    int layoutKind, const wxString& caption);
   void DeletePages();

@@ -28,6 +28,11 @@ wxString& LoadNote() {
   static wxString text;
   return text;
 }
+
+wxString& CreationText() {
+  static wxString text;
+  return text;
+}
 }  // namespace
 
 StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(parent, "StatusBar") {
@@ -87,6 +92,7 @@ ZediduGUIFramework::Basics::Button* StatusBar::MakeButton(const wxString& label,
 
 void StatusBar::SetIdleText(const wxString& text) { IdleText() = text; }
 const wxString& StatusBar::GetIdleText() { return IdleText(); }
+void StatusBar::SetCreationText(const wxString& text) { CreationText() = text; }
 void StatusBar::SetLoadNote(const wxString& text) { LoadNote() = text; }
 const wxString& StatusBar::GetLoadNote() { return LoadNote(); }
 
@@ -110,10 +116,11 @@ int StatusBar::UserInputWatch::FilterEvent(wxEvent& event) {
 void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   const bool inProgress = value >= 0.0 && value < 1.0;
   const int field = kind == kSmallText ? kSmallField : kTextField;
-  // At rest, what the loader changed in the volume just opened, else the tool that waits for
-  // the user says how it is used.
+  // At rest, the object being drawn says so; else what the loader changed in the volume just
+  // opened; else the tool that waits for the user says how it is used.
   const bool atRest = !inProgress && field == kTextField && text == wxGetTranslation("Ready");
-  const wxString& wanted = atRest && !LoadNote().empty() ? LoadNote()
+  const wxString& wanted = atRest && !CreationText().empty() ? CreationText()
+                           : atRest && !LoadNote().empty() ? LoadNote()
                            : atRest && !IdleText().empty() ? IdleText()
                                                            : text;
   // A message that changes nothing shown (the "Ready" that follows each object an analysis

@@ -45,6 +45,12 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   // used); empty: "Ready" itself. GUI thread.
   static void SetIdleText(const wxString& text);
   static const wxString& GetIdleText();
+  // What the main text shows in place of "Ready" while an object is being drawn (the creation
+  // mode's own text), over the idle text and the load note: a view's "Ready" at the end of a
+  // frame drawn meanwhile (the 3D view's refresh once its image is built, which a busy machine
+  // brings late) wrote over it, and the bar no longer said that a creation was under way.
+  // Empty: no creation. GUI thread.
+  static void SetCreationText(const wxString& text);
   // What the loader changed in the volume just opened (resampled spacing, gantry tilt): shown in
   // place of "Ready" (and of the idle text) until the user next presses a key or a mouse button
   // in the bar's window, which a view's "Ready" after its frame would otherwise write over at
