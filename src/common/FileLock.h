@@ -3,11 +3,18 @@
 // (a lock on a file that a save renames over would be lost with the old file).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
 
 namespace ZenaraDental {
+
+// Whether `path` itself (a symbolic link there not followed) still names the file open at
+// `descriptor`: same device and inode. Its status then in `named`, when given. A lock taken on
+// a file found at a path is that path's lock only while it does.
+bool PathNamesOpenFile(const std::string& path, int descriptor, struct stat* named = nullptr);
 
 class FileLock {
  public:
@@ -21,10 +28,12 @@ class FileLock {
     kUnavailable,
   };
 
-  // Takes the lock of the file at `path` (made empty, 0666 less the umask, when missing; a
-  // symbolic link there is not followed), waiting up to `wait` while another holds it. A thread
-  // that holds it already shares its own hold at once: a step held as a whole may call one that
-  // holds the lock for itself. Released when the last of the thread's holds ends.
+  // Takes the lock of the file at `path` (made empty when missing, writable for every user; a
+  // symbolic link there is not followed), waiting up to `wait` while another holds it. The lock
+  // is held on the file the path names when it is taken: one removed or replaced while it was
+  // waited for is left for the file now there, within the same wait. A thread that holds it
+  // already shares its own hold at once: a step held as a whole may call one that holds the
+  // lock for itself. Released when the last of the thread's holds ends.
   FileLock(const std::string& path, std::chrono::milliseconds wait);
   ~FileLock();
   FileLock(const FileLock&) = delete;

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +31,18 @@ bool FreeForAnother(const std::string& path) {
   const bool free = descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
   if (descriptor >= 0) ::close(descriptor);
   return free;
+}
+
+// Whether a descriptor of this process other than `except` has the file of `status` open.
+bool OpenHere(const struct stat& status, int except) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int descriptor = std::atoi(entry.path().filename().c_str());
+    struct stat open {};
+    if (descriptor != except && ::fstat(descriptor, &open) == 0 &&
+        open.st_dev == status.st_dev && open.st_ino == status.st_ino)
+      return true;
+  }
+  return false;
 }
 
 TEST(FileLock, AnotherHolderIsWaitedForABoundedTimeAndTheEndOfAHoldReleasesIt) {
@@ -89,6 +103,70 @@ TEST(FileLock, TheHoldingThreadsNextHoldSharesItsHold) {
   EXPECT_FALSE(FreeForAnother(path)) << "released while a hold of the thread goes on";
   inner.reset();
   EXPECT_TRUE(FreeForAnother(path)) << "kept after the last hold ended";
+}
+
+// The lock file removed (a user tidying the folder, a sync tool) while one program holds it and
+// another waits for it, and made again by a third that locks the new file: when the first ends,
+// the waiting one takes its turn on the file now at the path, after the third, not on the
+// removed file beside the third.
+TEST(FileLock, ALockFileReplacedWhileItIsWaitedForIsTakenAgainAtItsPath) {
+  const std::string path = zdtest::MakeTempDir() + "/.lock";
+  const int first = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+  struct stat removed {};
+  ASSERT_EQ(::fstat(first, &removed), 0);
+  std::atomic<bool> done{false}, thirdHolds{true};
+  FileLock::State state = FileLock::State::kUnavailable;
+  bool tookWhileTheThirdHeld = false, newFileHeld = false;
+  std::thread waiting([&] {
+    const FileLock lock(path, 60s);
+    state = lock.GetState();
+    tookWhileTheThirdHeld = thirdHolds;
+    newFileHeld = !FreeForAnother(path);
+    done = true;
+  });
+  while (!OpenHere(removed, first)) std::this_thread::yield();  // it waits on the first file
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  const int third = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_EQ(::flock(third, LOCK_EX | LOCK_NB), 0);
+  struct stat made {};
+  ASSERT_EQ(::fstat(third, &made), 0);
+  ::close(first);
+  // The third ends its hold once the waiting one has the new file open (or has ended).
+  while (!done && !OpenHere(made, third)) std::this_thread::yield();
+  thirdHolds = false;
+  ::close(third);
+  waiting.join();
+  EXPECT_EQ(state, FileLock::State::kHeld);
+  EXPECT_FALSE(tookWhileTheThirdHeld) << "held the removed file while another held the new one";
+  EXPECT_TRUE(newFileHeld) << "the file at the path was left free";
+}
+
+// Every user who may reach the analyses' folder takes turns on its lock file, whatever the umask
+// of the program that made it (a user with read access alone gets no lock on a network share).
+// A lock file another made keeps its mode.
+TEST(FileLock, TheLockFileMadeIsWritableForEveryUserAndOneFoundKeepsItsMode) {
+  const std::string folder = zdtest::MakeTempDir();
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    const std::string path = folder + "/.lock" + std::to_string(mask);
+    const mode_t before = ::umask(mask);
+    const bool held = FileLock(path, 0ms).Held();
+    ::umask(before);
+    EXPECT_TRUE(held);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+  }
+  const std::string found = folder + "/.found";
+  const int descriptor = ::open(found.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(::fchmod(descriptor, 0640), 0);
+  ::close(descriptor);
+  EXPECT_TRUE(FileLock(found, 0ms).Held());
+  struct stat info {};
+  ASSERT_EQ(::stat(found.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST(FileLock, WhereNoLockFileCanBeHadItIsUnavailableAtOnce) {

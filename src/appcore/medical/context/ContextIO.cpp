@@ -97,9 +97,8 @@ class Reservation {
     }
     // Made or found, it is ours only while the name still leads to it, empty: another save may
     // have taken it over and written its copy between the making and the lock.
-    struct stat held {}, named {};
-    if (::fstat(descriptor, &held) != 0 || ::lstat(m_path.c_str(), &named) != 0 ||
-        held.st_ino != named.st_ino || held.st_dev != named.st_dev || !S_ISREG(named.st_mode) ||
+    struct stat named {};
+    if (!ZenaraDental::PathNamesOpenFile(m_path, descriptor, &named) || !S_ISREG(named.st_mode) ||
         named.st_size != 0) {
       ::close(descriptor);
       return false;
@@ -108,7 +107,7 @@ class Reservation {
       wxLogMessage("The empty %s, left by a save that did not end, is taken for the new analysis",
                    name.GetFullName());
     m_descriptor = descriptor;
-    m_made = held;
+    m_made = named;
     return true;
   }
   // Removes the empty file reserved, when the copy could not be written over it.
