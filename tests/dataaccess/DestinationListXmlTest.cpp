@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestData.h"
+#include "WithoutWriteOverride.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
 #include "datamodel/TransferRecords.h"
@@ -96,11 +97,11 @@ TEST(DestinationListXml, KeysAnyCaseCommentsAndRefusals) {
   EXPECT_EQ(folderList->GetError().GetCode(), 82);
   const std::string locked = folder + "/locked";
   ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
-  if (::geteuid() != 0) {
+  EXPECT_TRUE(zdtest::HoldsWithoutWriteOverride([&] {
     std::unique_ptr<DataAdapter> refused(DataAdapter::Create(10, locked + "/list.xml"));
-    EXPECT_FALSE(refused->Update(read));
-    EXPECT_EQ(refused->GetError().GetCode(), 81);
-  }
+    return !refused->Update(read) && refused->GetError().GetCode() == 81;
+  }));
+  EXPECT_NE(::access((locked + "/list.xml").c_str(), F_OK), 0);
 
   // An empty repository list, written and read.
   const std::string empty = folder + "/repositories.xml";

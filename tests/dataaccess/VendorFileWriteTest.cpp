@@ -20,6 +20,7 @@
 #include "../support/DicomTestFrames.h"
 #include "../support/SmallFileSystem.h"
 #include "../support/TestData.h"
+#include "../support/WithoutWriteOverride.h"
 #include "DataAccessTestSupport.h"
 #include "FillTestSupport.h"
 #include "dataaccess/adapters/AdapterFactory.h"
@@ -289,14 +290,14 @@ TEST(VendorFileWrite, AFailedSaveIsReportedAndLeavesNoFile) {
   const std::string locked = folder + "/locked";
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  // (Permissions do not bind the super-user: the locked folder counts only for others.)
-  std::vector<std::string> targets = {folder + "/absent/ct.dcm"};
-  if (geteuid() != 0) targets.push_back(locked + "/ct.dcm");
-  for (const std::string& path : targets) {
+  // Written in a child without the super-user's right to write through permissions, so that the
+  // locked folder binds whoever runs the tests.
+  for (const std::string& path : {folder + "/absent/ct.dcm", locked + "/ct.dcm"}) {
     SCOPED_TRACE(path);
-    auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
-    ASSERT_NE(writer, nullptr);
-    EXPECT_FALSE(writer->WriteImage(image, &syntax, 0));
+    EXPECT_TRUE(zdtest::HoldsWithoutWriteOverride([&] {
+      auto writer = MakeAdapter(DataAdapterKind::EtiamFile, path);
+      return writer != nullptr && !writer->WriteImage(image, &syntax, 0);
+    }));
     EXPECT_FALSE(fs::exists(path));
   }
   fs::permissions(locked, fs::perms::owner_all);

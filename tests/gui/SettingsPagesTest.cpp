@@ -31,6 +31,7 @@
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
+#include "WithoutWriteOverride.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
@@ -529,13 +530,15 @@ TEST_F(SettingsPages, ExportFolderMustExistAndBeWritable) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Warning: Invalid directory.\nThe directory must exist and must be writable.");
   EXPECT_EQ(page->GetText()->GetValue(), wxFileName::DirName(folder).GetFullPath());
-  if (geteuid() != 0) {  // the superuser writes anywhere
-    const std::string locked = zdtest::MakeTempDir();
-    chmod(locked.c_str(), 0500);
-    choose(locked);
-    EXPECT_EQ(boxes.size(), 2u);
-    chmod(locked.c_str(), 0700);
-  }
+  // A folder that cannot be written is refused as a missing one is (the box above); what decides
+  // it is met in a child without the super-user's right to write through permissions, since the
+  // window cannot be driven from a forked child.
+  const std::string locked = zdtest::MakeTempDir();
+  chmod(locked.c_str(), 0500);
+  EXPECT_TRUE(zdtest::HoldsWithoutWriteOverride([&] {
+    return !VoruzoSettingsPageExport::IsUsableFolder(locked) && VoruzoSettingsPageExport::IsUsableFolder(folder);
+  }));
+  chmod(locked.c_str(), 0700);
   dialog->OnOK();
   VoruzoParamExport stored;
   stored.Load(wxString());

@@ -27,6 +27,7 @@
 #include "appcore/tools/reformat/ReformatManager.h"
 #include "appcore/tools/slicing/ISlicingHost.h"
 #include "appcore/tools/slicing/SlicingManager.h"
+#include "WithoutWriteOverride.h"
 
 namespace {
 
@@ -213,14 +214,16 @@ TEST_F(ReformatToolTest, OutputFolderIsCheckedAndMadeEmpty) {
   EXPECT_FALSE(m_manager->ValidateOutput(code));
   EXPECT_EQ(code, VoruzoCore::ReformatTool::kOutputExists);
 
+  // A folder that cannot be written takes no output, met in a child without the super-user's
+  // right to write through permissions.
   fs::permissions(m_root, fs::perms::owner_read | fs::perms::owner_exec);
   m_manager->SetVolumeName(wxS("Locked"));
-  const bool made = m_manager->ValidateOutput(code);
+  const bool refused = zdtest::HoldsWithoutWriteOverride([&] {
+    return !m_manager->ValidateOutput(code) && code == VoruzoCore::ReformatTool::kOutputCannotCreate;
+  });
   fs::permissions(m_root, fs::perms::owner_all);
-  if (getuid() != 0) {
-    EXPECT_FALSE(made);
-    EXPECT_EQ(code, VoruzoCore::ReformatTool::kOutputCannotCreate);
-  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(fs::exists(m_root / "VOL_Locked"));
 }
 
 TEST_F(ReformatToolTest, ApplyFindsTheSeriesOrLeavesNothingBehind) {
