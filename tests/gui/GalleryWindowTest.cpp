@@ -46,14 +46,6 @@ using namespace Gallery;
 
 namespace {
 
-std::string GalleryTempDir(const std::string& name) {
-  const wxString dir = wxFileName::GetTempDir() + "/zd-gallery-" + name + "-" +
-                       wxString::Format("%ld", static_cast<long>(wxGetProcessId()));
-  wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
-  wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-  return dir.ToStdString();
-}
-
 std::string PhantomSlice() { return zdtest::TestDataDir() + "/ct-head-phantom-28/I100"; }
 std::string TwoFrameFile() {
   return zdtest::TestDataDir() + "/encapsulation/multi-frame/CT0012.explicit_little_endian.dcm";
@@ -156,7 +148,7 @@ class GalleryWindow : public ::testing::Test {
 
 TEST_F(GalleryWindow, LoadersPostStartedProgressAndFinishedInOrder) {
   ZD_REQUIRE_TESTDATA();
-  const std::string dir = GalleryTempDir("events");
+  const std::string dir = zdtest::MakeTempDir();
   ASSERT_TRUE(CopyTo(TwoFrameFile(), dir + "/two.dcm"));
   struct Case {
     std::string file;
@@ -329,7 +321,7 @@ TEST_F(GalleryWindow, WhatTheReadLeftOutIsToldWhenTheLoadFinishes) {
 // a list of an orientation per frame, whose allocation failing ended the program.)
 TEST_F(GalleryWindow, FilesWhoseFrameCountThePixelDataCannotHoldAreShownAsInvalid) {
   ZD_REQUIRE_TESTDATA();
-  const std::string dir = GalleryTempDir("frames");
+  const std::string dir = zdtest::MakeTempDir();
   const std::string slice = dir + "/slice.dcm", volume = dir + "/volume.dcm";
   const std::string unreadable = dir + "/unreadable.dcm";
   ASSERT_TRUE(CopyTo(PhantomSlice(), slice));
@@ -388,7 +380,7 @@ TEST_F(GalleryWindow, FilesWhoseFrameCountThePixelDataCannotHoldAreShownAsInvali
 
 TEST_F(GalleryWindow, SideCarOverlaysAreDrawnOverTheirFrameOnly) {
   ZD_REQUIRE_TESTDATA();
-  const std::string dir = GalleryTempDir("overlays");
+  const std::string dir = zdtest::MakeTempDir();
   const std::string slice = dir + "/slice.dcm";
   ASSERT_TRUE(CopyTo(PhantomSlice(), slice));
   WriteSideCar(slice, kGreenLine);
@@ -437,7 +429,7 @@ TEST_F(GalleryWindow, SideCarOverlaysAreDrawnOverTheirFrameOnly) {
 
 TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) {
   ZD_REQUIRE_TESTDATA();
-  const std::string dir = GalleryTempDir("strip");
+  const std::string dir = zdtest::MakeTempDir();
   std::vector<std::string> files;
   for (const char* name : {"one.dcm", "two.dcm", "three.dcm"}) {
     files.push_back(dir + "/" + name);
@@ -569,7 +561,7 @@ TEST_F(GalleryWindow, MainWindowTogglesItsGalleryStripWhichShowsTheRegistersScre
   EXPECT_GE(strip->GetSize().GetHeight(), 157);
   EXPECT_LT(frame->GetNotebook()->GetSize().GetHeight(), notebookBefore.GetHeight());
 
-  const std::string dir = GalleryTempDir("frame");
+  const std::string dir = zdtest::MakeTempDir();
   const std::string shot = dir + "/shot.dcm";
   ASSERT_TRUE(CopyTo(PhantomSlice(), shot));
   WriteSideCar(shot, kGreenLine);

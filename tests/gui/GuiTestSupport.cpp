@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace guitest {
@@ -63,11 +64,10 @@ class WxEnvironment : public ::testing::Environment {
     const char* wmDisplay = std::getenv("ZD_WM_DISPLAY");
     if (std::getenv("ZD_WANT_WINDOW_MANAGER") && wmDisplay && *wmDisplay) setenv("DISPLAY", wmDisplay, 1);
     if (!std::getenv("DISPLAY")) return;
-    // The program's settings go to a folder of the test run, never to the user's own.
-    static const std::string settings =
-        wxFileName::CreateTempFileName("zd-gui-settings").ToStdString();
-    wxRemoveFile(settings);
-    wxFileName::Mkdir(settings, 0700, wxPATH_MKDIR_FULL);
+    // The program's settings go to a folder of the test run, never to the user's own, removed
+    // with the run's other temporary folders when the program ends.
+    static const std::string settings = zdtest::MakeTempDir();
+    ::chmod(settings.c_str(), 0700);
     setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     static int argc = 1;
     static char name[] = "test_gui";
