@@ -1,6 +1,7 @@
 // The export panel of the main window as a user meets it: the patient disc made while the plan
 // on screen has changed since it was last saved, and the print button's menu.
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -167,6 +168,53 @@ TEST_F(ExportPanelWindow, ThePrintMenuLeavesTheOtherButtonsInSightAndClosesWithE
   // Escape went to the menu only: the window and its views are still there.
   EXPECT_TRUE(m_frame->IsShown());
   EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// The disc button lies at the window's left edge, the preferences button of the status bar at
+// its foot: with the window filling the screen (maximised), their tool tips lie wholly on the
+// screen wherever the pointer rests on them.
+TEST_F(ExportPanelWindow, ToolTipsAtTheWindowsEdgesLieWhollyOnTheScreen) {
+  const std::string series = Series();
+  if (series.empty()) GTEST_SKIP() << "no series to open (shared test data or the demo head CT)";
+  ASSERT_NE(Export(), nullptr);
+  wxWindow* disc = Export()->GetBurnButton();
+  if (!disc) GTEST_SKIP() << "xorriso or the disc tool not found";
+  ASSERT_TRUE(LoadShown(series));
+  wxWindow* preferences = nullptr;
+  for (wxWindow* child : m_frame->GetStatusBar()->GetChildren())
+    if (child->GetToolTipText() == "Display preferences") preferences = child;
+  ASSERT_NE(preferences, nullptr);
+  guitest::MaximiseClientWindow(guitest::XWindowOf(m_frame), true);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsMaximized(); }, 20)) << "the window was not maximised";
+  int width = 0, height = 0;
+  wxDisplaySize(&width, &height);
+  const wxRect screen(0, 0, width, height);
+  const wxRect away = m_frame->GetScreenRect();
+  const struct {
+    wxWindow* control;
+    const char* tip;
+    const char* shot;
+  } controls[] = {{disc, "Burn a CD with the current patient file", "export-disc-tool-tip"},
+                  {preferences, "Display preferences", "export-preferences-tool-tip"}};
+  for (const auto& c : controls) {
+    for (const double along : {0.05, 0.5, 0.95}) {
+      SCOPED_TRACE(std::string(c.tip) + " at " + std::to_string(along));
+      int tip[4] = {0, 0, 0, 0};
+      // Off the control first, until no tip is left, then onto it, where the pointer rests.
+      ASSERT_TRUE(guitest::MovePointerTo(away.x + away.width / 2, away.y + away.height / 2));
+      ASSERT_TRUE(guitest::WaitUntil([&] { return !guitest::ShownToolTipRect(tip); }, 20)) << "a tip stayed";
+      const wxRect control = c.control->GetScreenRect();
+      const wxPoint rest(control.x + static_cast<int>(along * (control.width - 1)), control.y + control.height / 2);
+      ASSERT_TRUE(guitest::MovePointerTo(rest.x, rest.y - 1));
+      ASSERT_TRUE(guitest::MovePointerTo(rest.x, rest.y));
+      ASSERT_TRUE(guitest::WaitUntil([&] { return guitest::ShownToolTipRect(tip); }, 30)) << "no tool tip showed";
+      EXPECT_EQ(c.control->GetToolTipText(), c.tip);
+      const wxRect shown(tip[0], tip[1], tip[2], tip[3]);
+      EXPECT_TRUE(screen.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+      EXPECT_FALSE(shown.Contains(rest)) << "the tip covers the pointer";
+      if (along == 0.05) Shot(c.shot);
+    }
+  }
 }
 
 }  // namespace exportpanelwindow

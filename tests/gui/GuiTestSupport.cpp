@@ -258,7 +258,14 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
   window->Refresh();
   Sleep(0.3);
   // What the X server shows (the views' GL pixels included), read straight from the root window.
-  const wxRect rect = window->GetScreenRect();
+  wxRect rect = window->GetScreenRect();
+  int tip[4] = {0, 0, 0, 0};
+  if (ShownToolTipRect(tip) && rect.Intersects(wxRect(tip[0], tip[1], tip[2], tip[3])))
+    rect.Union(wxRect(tip[0], tip[1], tip[2], tip[3]));
+  // A maximised window's rectangle (its client area's place with the whole window's size) reaches
+  // past the screen's foot, where the server reads nothing at all.
+  rect.Intersect(wxRect(wxGetDisplaySize()));
+  if (rect.IsEmpty()) return std::string();
   Display* display = XOpenDisplay(nullptr);
   if (!display) return std::string();
   XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
@@ -455,6 +462,33 @@ bool XWindowRect(unsigned long window, int rect[4]) {
     rect[2] = attributes.width;
     rect[3] = attributes.height;
     found = true;
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+bool ShownToolTipRect(int rect[4]) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  const Atom tip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+  Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  bool found = false;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+    // From the top of the stack down: a tip stands above the windows it speaks of.
+    for (unsigned i = count; i-- > 0 && !found;) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      const std::vector<unsigned long> types = ListProperty(display, children[i], "_NET_WM_WINDOW_TYPE", XA_ATOM);
+      if (std::find(types.begin(), types.end(), tip) == types.end()) continue;
+      Window child = 0;
+      XTranslateCoordinates(display, children[i], root, 0, 0, &rect[0], &rect[1], &child);
+      rect[2] = attributes.width;
+      rect[3] = attributes.height;
+      found = true;
+    }
+    if (children) XFree(children);
   }
   XCloseDisplay(display);
   return found;

@@ -33,7 +33,9 @@ void DragOnScreen(const wxPoint& from, int dx, int dy);
 // entry, as a user does; true once the list is closed with the entry chosen.
 bool ChooseFromList(ZediduGUIFramework::Basics::BlackComboBox* list, int index,
                     wxWindow* opener = nullptr);
-// Saves what the screen shows of a top-level window as a PNG in the screenshot folder.
+// Saves what the screen shows of a top-level window as a PNG in the screenshot folder, with the
+// whole of a tool tip shown over it: the image starts at the window's place on the screen unless
+// such a tip reaches past the window's left or top edge (it may, for a control at that edge).
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 // The screen rectangle (x, y, width, height) of a shown top-level window of any program on the
 // display whose title starts with `title`; false while there is none.
@@ -62,6 +64,9 @@ void MaximiseClientWindow(unsigned long id, bool maximised);
 // being resized reaches only after the toolkit has told its new size. Safe from any thread.
 unsigned long XWindowOf(wxWindow* window);
 bool XWindowRect(unsigned long window, int rect[4]);
+// Where the tool tip on the screen is (x, y, width, height): the shown window of any program
+// that says it is a tool tip; false when none is shown.
+bool ShownToolTipRect(int rect[4]);
 
 // Turns the wheel of the display's pointer by `notches` (away from the user when positive) as a
 // mouse does, through the display server's test extension, and returns once the server has
