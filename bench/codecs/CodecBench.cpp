@@ -34,6 +34,7 @@
 #include "image/ZDBuffer.h"
 #include "image/ZDImageCoders.h"
 #include "../support/BenchOutput.h"
+#include "TestData.h"
 
 namespace {
 
@@ -95,8 +96,7 @@ std::string EncodeToMemory(Encoder& encoder) {
 const Inputs& GetInputs() {
   static const Inputs inputs = [] {
     Inputs in;
-    char folder[] = "/tmp/zdcodecbenchXXXXXX";
-    const std::string dir = mkdtemp(folder) != nullptr ? folder : "/tmp";
+    const std::string dir = zdtest::MakeTempDir();
     ZDImage picture;
     MakePicture(picture);
     in.jpegPath = dir + "/picture.jpg";

@@ -85,27 +85,31 @@ inline int LongSeriesSlices() {
 }
 
 // LongSeriesSlices() slices: the phantom's 28 slices repeated, each written with its own
-// position 0.5 mm apart (made once and shared through the temporary folder).
-inline std::string MakeLongSeries(const std::string& phantom) {
-  const int count = LongSeriesSlices();
-  const fs::path dir = fs::temp_directory_path() / ("morvantis-bench-" + std::to_string(count));
-  char last[32];
-  std::snprintf(last, sizeof last, "S%04d.dcm", count - 1);
-  if (fs::exists(dir / last)) return dir.string();
-  // Written beside it and put in place whole: two runs on one machine may make it at once, and
-  // one must never read the slices the other is writing.
-  const fs::path part = dir.string() + ".part-" + std::to_string(getpid());
-  fs::remove_all(part);
-  fs::create_directories(part);
-  if (!benchsupport::WriteRepeatedSeries(phantom, count, 0.5, part.string())) {
-    fs::remove_all(part);
-    return std::string();
+// position 0.5 mm apart, in a folder of the run's own under the temporary folder that goes with
+// the object. Never shared between runs: the program keeps its analyses beside a series it can
+// write, and a run would open the last run's.
+class LongSeries {
+ public:
+  explicit LongSeries(const std::string& phantom)
+      : m_folder(fs::temp_directory_path() / ("morvantis-bench-series-" + std::to_string(getpid()))) {
+    std::error_code error;
+    fs::remove_all(m_folder, error);
+    fs::create_directories(m_folder, error);
+    if (!error && benchsupport::WriteRepeatedSeries(phantom, LongSeriesSlices(), 0.5, m_folder.string()))
+      m_path = m_folder.string();
   }
-  std::error_code error;
-  if (fs::exists(dir) && !fs::exists(dir / last)) fs::remove_all(dir, error);  // a run cut short
-  fs::rename(part, dir, error);
-  if (error) fs::remove_all(part, error);  // another run's came first
-  return fs::exists(dir / last) ? dir.string() : std::string();
-}
+  ~LongSeries() {
+    std::error_code error;
+    fs::remove_all(m_folder, error);
+  }
+  LongSeries(const LongSeries&) = delete;
+  LongSeries& operator=(const LongSeries&) = delete;
+  // The series' folder; empty when it could not be written.
+  const std::string& Path() const { return m_path; }
+
+ private:
+  fs::path m_folder;
+  std::string m_path;
+};
 
 }  // namespace guibench

@@ -61,7 +61,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using guibench::MakeLongSeries;
+using guibench::LongSeries;
 using guibench::Ms;
 using guibench::Pump;
 using guibench::WaitUntil;
@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "phantom series not found under %s\n", testdata.c_str());
     return 1;
   }
-  const std::string series = MakeLongSeries(phantom);
+  const LongSeries longSeries(phantom);
+  const std::string& series = longSeries.Path();
   double coldWall = -1, coldCpu = -1;
   if (!guibench::TwoFiguresOfAFreshRun("--load-only", series, coldWall, coldCpu))
     std::fprintf(stderr, "the load alone in a fresh process could not be measured\n");

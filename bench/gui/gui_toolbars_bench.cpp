@@ -83,7 +83,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using guibench::MakeLongSeries;
+using guibench::LongSeries;
 using guibench::Ms;
 using guibench::Pump;
 using guibench::WaitUntil;
@@ -626,7 +626,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("making the %d-slice series...\n", guibench::LongSeriesSlices());
-  const std::string series = MakeLongSeries(phantom);
+  const LongSeries longSeries(phantom);
+  const std::string& series = longSeries.Path();
   std::printf("loading it...\n");
   wxApp::SetInstance(new wxApp());
   int wxArgc = 1;

@@ -31,6 +31,7 @@
 #include "widgets/basics/Button2.h"
 #include "widgets/managers/ArtProvider.h"
 #include "../support/BenchOutput.h"
+#include "TestData.h"
 
 using namespace ZenaraDental;
 namespace fs = std::filesystem;
@@ -42,8 +43,7 @@ using guibench::Pump;
 // The library folder with 20,000 catalogue implants under the installation key.
 CImplantManager& Library() {
   static CImplantManager* manager = [] {
-    char pattern[] = "/tmp/implantgui-bench-XXXXXX";
-    const std::string folder = std::string(mkdtemp(pattern)) + "/Implant Library";
+    const std::string folder = zdtest::MakeTempDir() + "/Implant Library";
     fs::create_directories(folder);
     std::string key;
     ImplantDatabaseKey::LoadOrCreate(folder, key);

@@ -3,8 +3,6 @@
 // read back.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,8 +21,15 @@
 #include "datamodel/PatientRows.h"
 #include "datamodel/SeriesRows.h"
 #include "datamodel/PatientDataSet.h"
+#include "TestData.h"
 
 namespace {
+
+// What the benchmarks write goes to a folder of the run's own, removed when the program ends.
+const std::string& RunFolder() {
+  static const std::string folder = zdtest::MakeTempDir();
+  return folder;
+}
 
 using namespace ZenaraDental::DataModule;
 using namespace ZenaraDental::DataModule::DataAdapterModule;
@@ -53,8 +58,7 @@ const char* const kIndexes[] = {
 // 10,000 patients, each with one study, series, equipment and instance, in a file of its own.
 std::string MakePatientDatabase(bool indexed) {
   {
-    const std::string file = "/tmp/zd_bench_patients_" + std::to_string(::getpid()) +
-                             (indexed ? "_indexed" : "") + ".db";
+    const std::string file = RunFolder() + (indexed ? "/patients_indexed.db" : "/patients.db");
     std::remove(file.c_str());
     SQLite::Database database;
     database.setFileName(file);
@@ -114,7 +118,7 @@ BENCHMARK(BM_SQLiteNamePrefixSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // A card table of 10,000 patients (with memos) in a folder of its own.
 std::string MakeCardFolder() {
   using namespace CodebaseCodecModule;
-  const std::string folder = "/tmp/zd_bench_cards_" + std::to_string(::getpid());
+  const std::string folder = RunFolder() + "/cards";
   std::string command = "mkdir -p " + folder;
   if (std::system(command.c_str()) != 0) return folder;
   ZediduCodebaseDataConnection connection(folder, kPatientsTable);
@@ -164,7 +168,7 @@ BENCHMARK(BM_CardNamePrefixSearch)->Unit(benchmark::kMillisecond);
 
 // 50 patient packages written and read back, each a zip file of five XML documents.
 void BM_ZipPackageRoundTrip(benchmark::State& state) {
-  const std::string folder = "/tmp/zd_bench_packages_" + std::to_string(::getpid());
+  const std::string folder = RunFolder() + "/packages";
   std::string command = "mkdir -p " + folder;
   if (std::system(command.c_str()) != 0) state.SkipWithError("no folder");
   PatientDataSet source;
