@@ -22,7 +22,8 @@ RegularFile::RegularFile(const std::string& path, bool writable) {
     descriptor = ::open(path.c_str(), flags);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
-    m_refusal = path + " cannot be opened: " + std::strerror(errno);
+    m_openError = errno;
+    m_refusal = path + " cannot be opened: " + std::strerror(m_openError);
     return;
   }
   struct stat status {};
@@ -35,7 +36,8 @@ RegularFile::RegularFile(const std::string& path, bool writable) {
   }
   const int mode = ::fcntl(descriptor, F_GETFL);
   if (mode < 0 || ::fcntl(descriptor, F_SETFL, mode & ~O_NONBLOCK) != 0) {
-    m_refusal = path + " cannot be opened: " + std::strerror(errno);
+    m_openError = errno;
+    m_refusal = path + " cannot be opened: " + std::strerror(m_openError);
     ::close(descriptor);
     return;
   }

@@ -39,6 +39,9 @@ class RegularFile {
   const std::string& Refusal() const { return m_refusal; }
   // Whether the path opened but led to something else than a regular file.
   bool NotRegular() const { return m_notRegular; }
+  // The system's error number of the open that failed (EACCES for a file its permissions close,
+  // ENOENT, EMFILE...); 0 when the file is open or led to no regular file.
+  int OpenError() const { return m_openError; }
 
   // Up to `count` bytes from the present offset (short reads repeated): the number read, fewer
   // only at the end of the file; -1 on a read error or when not open.
@@ -70,6 +73,7 @@ class RegularFile {
   struct stat m_status {};
   std::string m_refusal;
   bool m_notRegular = false;
+  int m_openError = 0;
 };
 
 // A regular file as a C stream: RegularFile(path, writable).ReleaseAsStream(mode), writable

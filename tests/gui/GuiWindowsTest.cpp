@@ -399,7 +399,7 @@ TEST(VolumeFiles, RecognisesDicomByContentOrExtension) {
 
 // Only what is not a regular file is no DICOM file of a series: a pipe or a folder named ".dcm"
 // is left out, while a ".dcm" slice that cannot be opened stays in the listing and, chosen, is a
-// DICOM file, which the load then names as a file it could not read.
+// DICOM file, which the load then names as a file it could not open.
 TEST(VolumeFiles, OnlyWhatIsNoRegularFileIsLeftOutOfTheSeries) {
   const std::string dir = zdtest::MakeTempDir();
   std::ofstream(dir + "/slice.dcm") << "not really";

@@ -92,8 +92,9 @@ uint32_t ReadUInt32(const unsigned char* bytes, bool hostOrder) {
   return hostOrder ? value : __builtin_bswap32(value);
 }
 
-bool IsDicomFile(const std::string& path, bool acceptRaw) {
+bool IsDicomFile(const std::string& path, bool acceptRaw, int* openError) {
   RegularFile file(path);
+  if (openError != nullptr) *openError = file.OpenError();
   unsigned char header[kPart10HeaderLength];
   if (file.Read(header, kPart10HeaderLength) != kPart10HeaderLength) return false;
   if (std::memcmp(header + kPreambleLength, "DICM", 4) == 0) return true;

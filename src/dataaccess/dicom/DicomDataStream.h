@@ -27,8 +27,9 @@ uint32_t ReadUInt32(const unsigned char* bytes, bool hostOrder);
 
 // True for a part-10 file ("DICM" at offset 128); with `acceptRaw`, also for a data set without
 // preamble whose first four bytes, read as a little-endian number, are 8 or 2 (the group length
-// of group 0008 or 0002). False for a file that cannot be read or is shorter than 132 bytes.
-bool IsDicomFile(const std::string& path, bool acceptRaw);
+// of group 0008 or 0002). False for a file that cannot be read or is shorter than 132 bytes;
+// `openError` (when given) then holds the system's error number of an open that failed, else 0.
+bool IsDicomFile(const std::string& path, bool acceptRaw, int* openError = nullptr);
 
 class DicomDataStream {
  public:

@@ -158,6 +158,10 @@ class DicomFileDataAdapter : public DicomDataAdapter {
 
   const std::string& GetPath() const { return m_path; }
   int32_t GetOpenMode() const { return m_openMode; }
+  // The system's error number when the last OpenFile could not open the file at all (EACCES
+  // for one its permissions close); 0 when it opened, or was refused for what it holds, or the
+  // adapter cannot tell.
+  int GetOpenError() const { return m_openError; }
 
   // Memory of the caller (`size` bytes, not owned) that the image's frame of the following
   // fills with one selected frame (SelectedFrame, IconOrSelectedFrame) and ReadFrames is read
@@ -189,6 +193,7 @@ class DicomFileDataAdapter : public DicomDataAdapter {
   int32_t m_openMode = DicomFileOpenMode::Read;
   // Why the last OpenFile refused its file, when the adapter knows more than that it failed.
   std::string m_loadError;
+  int m_openError = 0;
   unsigned char* m_frameMemory = nullptr;
   uint64_t m_frameMemorySize = 0;
   bool m_held = false;

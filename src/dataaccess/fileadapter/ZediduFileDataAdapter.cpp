@@ -1,5 +1,6 @@
 #include "dataaccess/fileadapter/ZediduFileDataAdapter.h"
 
+#include <cstring>
 #include <utility>
 
 #include "dataaccess/dicom/DicomDataStream.h"
@@ -85,7 +86,14 @@ bool ZediduFileDataAdapter::OpenFile(const int32_t& mode, const std::string&) {
   ReleaseData();
   m_openMode = mode;
   m_loadError.clear();
-  if (mode != DicomFileOpenMode::Read || !CheckFile(true)) return false;
+  m_openError = 0;
+  if (mode != DicomFileOpenMode::Read) return false;
+  // A file that is there but does not open (its permissions close it) is no damaged file: the
+  // system's reason is kept for whoever tells the user.
+  if (!IsDicomFile(m_path, true, &m_openError)) {
+    if (m_openError != 0) m_loadError = std::string("cannot be opened: ") + std::strerror(m_openError);
+    return false;
+  }
   m_root = std::make_unique<DicomDataSet>();
   m_stream = std::make_unique<DicomFileDataStream>(m_path, true);
   if (!m_stream->OpenSource()) return false;

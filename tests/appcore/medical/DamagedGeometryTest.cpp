@@ -5,6 +5,10 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +17,7 @@
 
 #include "MedicalTestSupport.h"
 #include "TestData.h"
+#include "WithoutWriteOverride.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
@@ -219,6 +224,36 @@ TEST(DamagedGeometry, UnreadableFilesAreSaidWhereverTheyLie) {
     ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
     EXPECT_EQ(checked.GetGeometryNotes(), notes);
   }
+  // A slice that is there but cannot be opened is neither empty nor damaged: it is said with the
+  // system's reason, in a group of its own beside a file cut short. Loaded in a process without
+  // the super-user's rights over permissions (the tests may run as root): 0 when both are said
+  // so, 2 when the locked slice opens after all, 3 when the load is refused.
+  const std::vector<std::string> files =
+      medtest::WriteSmallSeries(zdtest::MakeTempDir(), 12, [](int, DcmDataset&) { return true; });
+  ASSERT_EQ(files.size(), 12u);
+  ASSERT_EQ(::chmod(files[5].c_str(), 0), 0);
+  std::filesystem::resize_file(files[7], 200);
+  const int status = zdtest::RunWithoutPermissionOverrides({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [&] {
+    if (const int opened = ::open(files[5].c_str(), O_RDONLY); opened >= 0) {
+      ::close(opened);
+      return 2;
+    }
+    RecordingCallback target;
+    VolumeLoadingJob job;
+    if (!job.LoadDicom(&target, files)) return 3;
+    const std::string& notes = target.information.geometryNotes;
+    const bool said =
+        notes.find("1 file(s) of the series' folder could not be opened (permission denied) and were "
+                   "left out: small5.dcm.") != std::string::npos &&
+        notes.find("1 file(s) of the series' folder could not be read (empty, cut short or damaged) "
+                   "and were left out: small7.dcm.") != std::string::npos;
+    if (!said) std::fprintf(stderr, "notes: %s\n", notes.c_str());
+    return said ? 0 : 1;
+  });
+  EXPECT_NE(status, zdtest::kWriteOverrideKept) << "the child kept its rights over permissions";
+  EXPECT_NE(status, 2) << "the locked slice could be opened: nothing was checked";
+  EXPECT_NE(status, 3) << "the load was refused";
+  EXPECT_EQ(status, 0) << "the locked slice is not said as one that cannot be opened (notes above)";
 }
 
 // What the user reads when the load is refused: the reason, from the loading job.

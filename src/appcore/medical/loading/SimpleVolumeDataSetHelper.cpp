@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -22,6 +23,7 @@
 #include "datamodel/ModalityImageRows.h"
 #include "datamodel/PatientRows.h"
 #include "datamodel/SeriesRows.h"
+#include "datamodel/StringUtils.h"
 #include "datamodel/UIDGenerator.h"
 #include "processing/Volume3DParallel.h"
 
@@ -619,12 +621,13 @@ bool SimpleVolumeDataSetHelper::ReportProgress(double fraction) {
 ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
                                                        PatientDataSet& dataSet, bool withPixels,
                                                        uint32_t frame, void* frameMemory,
-                                                       size_t frameMemorySize, bool* unreadable,
+                                                       size_t frameMemorySize, std::string* unreadable,
                                                        std::unique_ptr<DataAdapter>* parsed) {
-  if (unreadable) *unreadable = false;
+  static const char kDamaged[] = "could not be read (empty, cut short or damaged)";
+  if (unreadable) unreadable->clear();
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
   if (!adapter) {
-    if (unreadable) *unreadable = true;
+    if (unreadable) *unreadable = kDamaged;
     return nullptr;
   }
   auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(adapter.get());
@@ -647,8 +650,15 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
     filled = adapter->Fill(dataSet, rows, &a, &b, &c, &d, &sop);
   }
   if (!filled) {
-    // A DICOM file that is no image (a directory, a report) is not a damaged one.
-    if (unreadable) *unreadable = !loaded;
+    // A DICOM file that is no image (a directory, a report) is not a damaged one, nor is a file
+    // that could not be opened (its permissions close it): that one is said with the system's
+    // reason.
+    if (unreadable && !loaded) {
+      const int openError = file ? file->GetOpenError() : 0;
+      *unreadable = openError != 0
+                        ? "could not be opened (" + DataModule::ToLower(std::strerror(openError)) + ")"
+                        : std::string(kDamaged);
+    }
     return nullptr;
   }
   if (rows.Count() != 1) return nullptr;
@@ -661,7 +671,7 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
 ImageDataRow* SimpleVolumeDataSetHelper::ReadImageWithSeries(const std::string& path,
                                                              PatientDataSet& dataSet,
                                                              SeriesDataRow*& series,
-                                                             bool* unreadable,
+                                                             std::string* unreadable,
                                                              std::unique_ptr<DataAdapter>* parsed) {
   series = nullptr;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
@@ -690,12 +700,12 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   if (leftOut) leftOut->clear();
   PatientDataSet dataSet;
   SeriesDataRow* series = nullptr;
-  bool unreadable = false;
+  std::string unreadable;
   // The record is made of one reading of the file: its attributes, and the functional groups of
   // a file placed by them, read from the file as it was loaded once.
   std::unique_ptr<DataAdapter> parsed;
   const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, &unreadable, &parsed);
-  if (unreadable && leftOut) *leftOut = "could not be read (empty, cut short or damaged)";
+  if (!unreadable.empty() && leftOut) *leftOut = unreadable;
   if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
   auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(parsed.get());
   if (!file) return std::nullopt;

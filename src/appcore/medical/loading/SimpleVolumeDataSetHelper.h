@@ -298,18 +298,20 @@ class SimpleVolumeDataSetHelper {
   // frame of exactly `frameMemorySize` bytes is read straight into that memory and the row's
   // frame refers to it (so the data set must not outlive it); any other frame gets bytes of its
   // own, and the caller compares the frame's bytes with its memory to know which happened.
-  // `unreadable` (when given) is set when the file does not read as DICOM at all. `parsed`
+  // `unreadable` (when given) says why, when the file does not read as DICOM at all ("could not
+  // be opened (permission denied)", "could not be read (empty, cut short or damaged)"), and is
+  // left empty otherwise. `parsed`
   // (when given) takes the adapter that read the image, still holding the file parsed, so that
   // whatever else is read of it (its functional groups) is read from that same reading.
   ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
                               uint32_t frame, void* frameMemory = nullptr,
-                              size_t frameMemorySize = 0, bool* unreadable = nullptr,
+                              size_t frameMemorySize = 0, std::string* unreadable = nullptr,
                               std::unique_ptr<DataAdapter>* parsed = nullptr);
   // Reads one file's attributes into `dataSet` (its rows compared loosely); the file's image row,
   // with its series row in `series`, when the image has its patient, study and series, else
   // null.
   ImageDataRow* ReadImageWithSeries(const std::string& path, PatientDataSet& dataSet,
-                                    SeriesDataRow*& series, bool* unreadable = nullptr,
+                                    SeriesDataRow*& series, std::string* unreadable = nullptr,
                                     std::unique_ptr<DataAdapter>* parsed = nullptr);
   // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
   // nothing; `leftOut` (when given) then says why a file that may be a slice of the series is
