@@ -176,4 +176,16 @@ TEST(Units, ExactFactorsAndDisplayForms) {
   EXPECT_EQ(FormatLength(1, MillimetresToUnit(1, 25.4)), wxS("1000 mil"));
   EXPECT_EQ(FormatLength(2, MillimetresToUnit(2, 25.4)), wxS("1 in"));
   EXPECT_EQ(FormatLength(1, MillimetresToUnit(1, 2.54)), wxS("100 mil"));
+
+  // The note form: three significant digits, below 1 mm or 1 inch in their thousandths unless
+  // those round to a whole one; never an exponent.
+  const Case notes[] = {
+      {0, 0.197, "197 \xc2\xb5m"}, {0, 0.0505, "50.5 \xc2\xb5m"}, {0, 0.9997, "1 mm"},
+      {0, 1.97, "1.97 mm"},        {0, 5.0, "5 mm"},              {0, 9.996, "10 mm"},
+      {0, 1234.4, "1234 mm"},      {1, 7.756, "7.76 mil"},        {1, 1772.4, "1772 mil"},
+      {2, 0.0787, "78.7 mil"},     {2, 1.234, "1.23 in"},         {0, 0.0, "0 \xc2\xb5m"},
+      {1, -0.1, ""},
+  };
+  for (const Case& c : notes)
+    EXPECT_EQ(FormatNoteLength(c.unit, c.value), wxString::FromUTF8(c.text)) << c.unit << " " << c.value;
 }

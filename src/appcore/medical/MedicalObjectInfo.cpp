@@ -3,29 +3,31 @@
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
-#include <cmath>
-#include <cstdio>
 #include <mutex>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/text/StringHelpers.h"
+#include "appcore/text/Units.h"
 
 namespace {
 
-std::mutex g_formatterMutex;
-VoxelLengthFormatter& Formatter() {
-  static VoxelLengthFormatter formatter;
-  return formatter;
+std::mutex g_unitMutex;
+LengthUnitSource& UnitSource() {
+  static LengthUnitSource source;
+  return source;
 }
 
 // The ASCII unit separator, which no word of a note holds, on both sides of a marked length.
 constexpr char kLengthMark = '\x1F';
 
-wxString DefaultLength(double millimetres) {
-  if (millimetres < 1.0)
-    return wxString::Format("%d", static_cast<int>(std::lround(millimetres * 1000.0))) +
-           wxString::FromUTF8(" \xC2\xB5m");
-  return wxString::FromCDouble(millimetres, 1) + " mm";
+// The unit of the installed source, else millimetres.
+int LengthUnit() {
+  LengthUnitSource source;
+  {
+    std::lock_guard<std::mutex> lock(g_unitMutex);
+    source = UnitSource();
+  }
+  return source ? source() : 0;
 }
 
 // A narrow text of the object as shown: up to its first NUL, as a value padded with NULs by the
@@ -34,30 +36,20 @@ wxString Narrow(const std::string& text) { return ZenaraDental::ToWxString(text.
 
 }  // namespace
 
-void SetVoxelLengthFormatter(VoxelLengthFormatter formatter) {
-  std::lock_guard<std::mutex> lock(g_formatterMutex);
-  Formatter() = std::move(formatter);
+void SetLengthUnitSource(LengthUnitSource source) {
+  std::lock_guard<std::mutex> lock(g_unitMutex);
+  UnitSource() = std::move(source);
 }
-
-namespace {
-// The installed form of a length, else the default one.
-std::function<wxString(double)> LengthForm() {
-  VoxelLengthFormatter formatter;
-  {
-    std::lock_guard<std::mutex> lock(g_formatterMutex);
-    formatter = Formatter();
-  }
-  if (formatter) return formatter;
-  return &DefaultLength;
-}
-}  // namespace
 
 std::string MarkedLength(double millimetres) {
   return kLengthMark + ZenaraDental::FormatNumberStd(millimetres) + kLengthMark;
 }
 
 wxString ShowMarkedLengths(const std::string& text) {
-  const std::function<wxString(double)> length = LengthForm();
+  const int unit = LengthUnit();
+  auto length = [unit](double millimetres) {
+    return ZenaraDental::FormatNoteLength(unit, ZenaraDental::MillimetresToUnit(unit, millimetres));
+  };
   wxString shown;
   size_t at = 0;
   for (;;) {
@@ -118,7 +110,10 @@ void MedicalObjectInfo::SetExposureInfo(double kvp, double tubeCurrent, double e
 
 void MedicalObjectInfo::SetVoxelSizeInfo(double x, double y, double z) {
   if (x > 0 && y > 0 && z > 0) {
-    const std::function<wxString(double)> length = LengthForm();
+    const int unit = LengthUnit();
+    auto length = [unit](double millimetres) {
+      return ZenaraDental::FormatLength(unit, ZenaraDental::MillimetresToUnit(unit, millimetres));
+    };
     wxString text = length(x) + "x" + length(y) + "x" + length(z);
     text.Replace(" ", "");
     texts[kVoxelSize] = text;

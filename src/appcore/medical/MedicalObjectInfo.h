@@ -38,15 +38,15 @@ void FillDefaultMedicalObjectInfo(MedicalObjectInfo& info);
 // "%0.2f", then trailing zeros and a trailing separator removed.
 wxString FormatDecimal(double value);
 
-// The display of one length in millimetres (a voxel's, one in the loader's notes) in the user's
-// unit; the settings layer installs the configured unit's form. Without one: millimetres below
-// 1 as whole micrometres, else with one decimal.
-using VoxelLengthFormatter = std::function<wxString(double millimetres)>;
-void SetVoxelLengthFormatter(VoxelLengthFormatter formatter);
+// The length unit of the user's settings (as FormatLength takes it), which the settings layer
+// installs; without one, millimetres. A voxel's length is shown in that unit's display form
+// (FormatLength), a length in the loader's notes in its note form (FormatNoteLength).
+using LengthUnitSource = std::function<int()>;
+void SetLengthUnitSource(LengthUnitSource source);
 
 // The loader writes its notes on its own thread, away from the user's settings: a length in a
 // note is a mark holding the millimetres, which the place that shows the note writes in the
-// user's unit, in the form above, so that the note speaks the unit the views speak.
+// user's unit, so that the note speaks the unit the views speak.
 std::string MarkedLength(double millimetres);
 // The text with each marked length written out (a mark that holds no number stays as it is).
 wxString ShowMarkedLengths(const std::string& text);

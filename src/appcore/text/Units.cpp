@@ -1,5 +1,6 @@
 #include "appcore/text/Units.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZenaraDental {
@@ -9,6 +10,24 @@ namespace {
 // (25.4 mm in mils is 1000, not 999.9999999999999).
 long long TruncateUnits(double value) {
   return static_cast<long long>(std::trunc(value + 1e-9 * std::fmax(1.0, std::fabs(value))));
+}
+
+// `value` (at least 0) with three significant digits, whole from 100 on, without trailing zeros.
+wxString ThreeDigits(double value) {
+  int decimals = 0;
+  if (value > 0.0 && std::isfinite(value)) {
+    decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(value))));
+    // Rounding up into the next power of ten (9.996 to 10.0) leaves a digit fewer after the
+    // point.
+    const double rounded = std::round(value * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+    decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(rounded))));
+  }
+  wxString text = wxString::Format(wxS("%.*f"), decimals, value);
+  if (decimals > 0) {
+    while (text.EndsWith(wxS("0"))) text.RemoveLast();
+    if (text.EndsWith(wxS(".")) || text.EndsWith(wxS(","))) text.RemoveLast();
+  }
+  return text;
 }
 
 }  // namespace
@@ -45,6 +64,25 @@ wxString FormatLength(const int& unit, const double& value) {
       return wxString::Format(wxS("%.3g %s"), value, wxS("in"));
     default:
       return wxString::Format(wxS("%lld %s"), TruncateUnits(value), wxS("UnDef"));
+  }
+}
+
+wxString FormatNoteLength(int unit, double value) {
+  if (!(value >= 0.0)) return wxString();
+  // Below a millimetre or an inch, in the thousandths the display form takes too, unless they
+  // round to a whole one (999.7 µm reads 1 mm).
+  const bool thousandths = value * 1000.0 < 999.5;
+  switch (unit) {
+    case 0:
+      return thousandths ? ThreeDigits(value * 1000.0) + wxS(" \u00B5m")
+                         : ThreeDigits(value) + wxS(" mm");
+    case 1:
+      return ThreeDigits(value) + wxS(" mil");
+    case 2:
+      return thousandths ? ThreeDigits(value * 1000.0) + wxS(" mil")
+                         : ThreeDigits(value) + wxS(" in");
+    default:
+      return ThreeDigits(value) + wxS(" UnDef");
   }
 }
 

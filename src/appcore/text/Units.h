@@ -18,4 +18,11 @@ double MillimetresToUnit(int unit, double millimetres);
 // "250 mil" / "1.23 in", "3 UnDef"; empty for a negative value.
 wxString FormatLength(const int& unit, const double& value);
 
+// Form of a length a note states (what the loader changed, a gap or a distance it found),
+// already expressed in `unit`: three significant digits (every digit of a whole number from 100
+// on), in micrometres below 1 mm and in mils below 1 inch as above: "198 µm", "1.97 mm",
+// "7.95 mil", "78.7 mil", "1.23 in"; empty for a negative value. Two lengths 1 % apart read
+// different here, where the display form's one decimal or whole mils may write them alike.
+wxString FormatNoteLength(int unit, double value);
+
 }  // namespace ZenaraDental

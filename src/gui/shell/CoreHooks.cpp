@@ -21,7 +21,6 @@
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/medical/MedicalObjectInfo.h"
 #include "appcore/params/VoruzoParamUnits.h"
-#include "appcore/text/Units.h"
 #include "appcore/tools/LayoutViewKinds.h"
 #include "gui/views/ViewKinds.h"
 #include "appcore/messages/MessageBoxHook.h"
@@ -85,12 +84,11 @@ void SetCreationMode(bool active, const wxString& statusText) {
   ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
 }
 
-// A voxel length in the unit of the user's settings.
-wxString VoxelLength(double millimetres) {
+// The length unit of the user's settings.
+int UserLengthUnit() {
   ZenaraDental::VoruzoParamUnits units;
   units.Load(wxString());
-  const int unit = units.GetUnit();
-  return ZenaraDental::FormatLength(unit, ZenaraDental::MillimetresToUnit(unit, millimetres));
+  return units.GetUnit();
 }
 
 ZenaraDental::VoruzoNotificationHandlerDefault* FindHandler(CPipelineWnd* window) {
@@ -214,7 +212,7 @@ void InstallCoreHooks() {
   ZDDebuggerMessageBox::SetHook(&ShowLibraryBox);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(&SetCreationMode);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(&FindHandler);
-  SetVoxelLengthFormatter(&VoxelLength);
+  SetLengthUnitSource(&UserLengthUnit);
   VoruzoCore::SetLayoutViewKindTest(&LayoutContainsViewKind);
   ZenaraDental::SetGraphicObjectImporter(&ImportParameterObjects);
 }
@@ -226,7 +224,7 @@ void RemoveCoreHooks() {
   ZDDebuggerMessageBox::SetHook(nullptr);
   VoruzoVisuNotificationHandler::SetCreationModeSetter(nullptr);
   VoruzoVisuNotificationHandler::SetViewHandlerFinder(nullptr);
-  SetVoxelLengthFormatter(nullptr);
+  SetLengthUnitSource(nullptr);
   VoruzoCore::SetLayoutViewKindTest(nullptr);
   ZenaraDental::SetGraphicObjectImporter(nullptr);
 }

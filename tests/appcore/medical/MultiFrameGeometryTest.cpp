@@ -454,7 +454,7 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
       {"xr_drift", "", {"The slices are sheared (gantry tilt of 31.0 degrees)"}, true},
       // One frame far aside is no tilt of the stack.
       {"xr_aside", "",
-       {"Frame 5 lies 100.0 mm off the line of the other slices' positions; it was moved back in "
+       {"Frame 5 lies 100 mm off the line of the other slices' positions; it was moved back in "
         "line with the first slice"},
        true},
       // The tilted frame lies first along its own normal.
@@ -477,7 +477,7 @@ TEST(MultiFrameGeometry, FramesThatDisagreeAreRefusedOrNoted) {
         "left out."},
        true},
       {"xr_stacked", "",
-       {"The frames have no positions; they are shown in their file's order, 5.0 mm apart (their "
+       {"The frames have no positions; they are shown in their file's order, 5 mm apart (their "
         "Slice Thickness); where the volume lies in the patient is not known."},
        true},
       // One position shared by every frame puts them all at one place, as the same position

@@ -236,34 +236,69 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
 }
 
 // The notes of an uneven series say its lengths in the unit the user chose, where they are shown:
-// in millimetres by default, in mils under the settings layer's form of the mil unit.
+// in millimetres by default, in mils where the user's unit is the mil; gaps 1.5 % off their mean
+// read apart in both (the display form of a voxel writes 1.97 and 2.03 mm "2.0 mm", 0.197 and
+// 0.203 mm "7 mil"), and so does a length the loader makes up (pixels of a series without a Pixel
+// Spacing).
 TEST(VolumeLoading, TheNotesOfAnUnevenSeriesSayItsLengthsInTheUsersUnit) {
   ZD_REQUIRE_TESTDATA();
   const std::vector<std::string> sources = medtest::PhantomFiles();
   ASSERT_GE(sources.size(), 10u);
-  // Gaps of 5.6 and 4.4 mm in turn, 45.6 mm in all.
-  const std::vector<std::string> files = medtest::WriteSeries(
-      zdtest::MakeTempDir(), std::vector<std::string>(sources.begin(), sources.begin() + 10),
-      [](int i, DcmDataset& s) {
-        SetZ(s, 100 + 5.0 * i + (i % 2 ? 0.6 : 0.0));
-        return true;
-      });
-  ASSERT_FALSE(files.empty());
-  VoruzoMedicalObject3DInfo checked;
-  ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
-  const std::string millimetres = GetMedicalObjectInfo(checked).texts[MedicalObjectInfo::kWarnings].utf8_string();
-  EXPECT_NE(millimetres.find("The slice spacing was uneven (4.4 mm to 5.6 mm); the volume was resampled to a "
-                             "regular spacing of 5.1 mm."),
-            std::string::npos)
-      << millimetres;
-  SetVoxelLengthFormatter(
-      [](double mm) { return ZenaraDental::FormatLength(1, ZenaraDental::MillimetresToUnit(1, mm)); });
-  const std::string mils = GetMedicalObjectInfo(checked).texts[MedicalObjectInfo::kWarnings].utf8_string();
-  SetVoxelLengthFormatter(nullptr);
-  EXPECT_NE(mils.find("The slice spacing was uneven (173 mil to 220 mil); the volume was resampled to a "
-                      "regular spacing of 199 mil."),
-            std::string::npos)
-      << mils;
+  struct Case {
+    const char* name;
+    std::function<bool(int, DcmDataset&)> change;
+    const char* millimetres;
+    const char* mils;
+  };
+  // Slices `gap` apart, every other one `nearer` to the one before.
+  const auto inTurn = [](double gap, double nearer) {
+    return [gap, nearer](int i, DcmDataset& s) {
+      SetZ(s, 100 + gap * i - (i % 2 ? nearer : 0.0));
+      return true;
+    };
+  };
+  const Case cases[] = {
+      // Gaps of 5.6 and 4.4 mm in turn, 40 mm in all.
+      {"uneven", inTurn(5.0, -0.6),
+       "The slice spacing was uneven (4.4 mm to 5.6 mm); the volume was resampled to a regular "
+       "spacing of 5 mm.",
+       "The slice spacing was uneven (173 mil to 220 mil); the volume was resampled to a regular "
+       "spacing of 197 mil."},
+      {"near", inTurn(2.0, 0.03),
+       "The slice spacing was uneven (1.97 mm to 2.03 mm); the volume was resampled to a regular "
+       "spacing of 2 mm.",
+       "The slice spacing was uneven (77.6 mil to 79.9 mil); the volume was resampled to a "
+       "regular spacing of 78.7 mil."},
+      {"near_thin", inTurn(0.2, 0.003),
+       "The slice spacing was uneven (197 \u00B5m to 203 \u00B5m); the volume was resampled to a "
+       "regular spacing of 200 \u00B5m.",
+       "The slice spacing was uneven (7.76 mil to 7.99 mil); the volume was resampled to a "
+       "regular spacing of 7.87 mil."},
+      {"no_pixel_spacing",
+       [](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * i);
+         s.findAndDeleteElement(DCM_PixelSpacing);
+         return true;
+       },
+       "The slices have no Pixel Spacing; their pixels are shown 1 mm wide",
+       "The slices have no Pixel Spacing; their pixels are shown 39.4 mil wide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Eight gaps: as many of each of two gaps in turn.
+    const std::vector<std::string> files = medtest::WriteSeries(
+        zdtest::MakeTempDir(), std::vector<std::string>(sources.begin(), sources.begin() + 9),
+        c.change);
+    ASSERT_FALSE(files.empty());
+    VoruzoMedicalObject3DInfo checked;
+    ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
+    const wxString millimetres = GetMedicalObjectInfo(checked).texts[MedicalObjectInfo::kWarnings];
+    EXPECT_NE(millimetres.find(wxString::FromUTF8(c.millimetres)), wxString::npos) << millimetres;
+    SetLengthUnitSource([] { return 1; });
+    const wxString mils = GetMedicalObjectInfo(checked).texts[MedicalObjectInfo::kWarnings];
+    SetLengthUnitSource(nullptr);
+    EXPECT_NE(mils.find(wxString::FromUTF8(c.mils)), wxString::npos) << mils;
+  }
 }
 
 // A series longer than the sort reads at once: whatever order the headers are read in, the slices

@@ -857,8 +857,8 @@ bool VoruzoSimpleVolumeDataSetHelper::PlanFrames(DicomFileDataAdapter& file,
         else
           plan->depthNote = "The frames have no positions and no Slice Thickness";
         if (plan->depthUnknown) {
-          plan->depthNote += "; they are shown 1 mm apart, and lengths across the frames are not "
-                             "in millimetres";
+          plan->depthNote += "; they are shown " + MarkedLength(1.0) +
+                             " apart, and lengths across the frames are not true lengths";
           step = 1.0;
         }
         plan->depthNote += "; where the volume lies in the patient is not known.\n";

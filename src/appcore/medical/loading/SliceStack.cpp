@@ -286,8 +286,8 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
                        ? std::string("The slices have no Pixel Spacing")
                        : "The Pixel Spacing of the slices " + first.pixelSpacingFault +
                              ", which cannot be right") +
-                  "; their pixels are shown 1 mm wide, and lengths across a slice are not in "
-                  "millimetres.\n";
+                  "; their pixels are shown " + MarkedLength(1.0) +
+                  " wide, and lengths across a slice are not true lengths.\n";
 
   // The gaps along the normal; slices at the place of the previous one are left out.
   std::vector<double> gaps;
