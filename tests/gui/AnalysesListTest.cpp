@@ -114,7 +114,7 @@ TEST_F(AnalysesList, EditingKeepsAStoredTitleThatWasLeftEmpty) {
   EXPECT_EQ(dialog->GetSelectedAnalysis()->GetTitle(), "");
   wxString title, comment;
   wxDateTime date;
-  ASSERT_TRUE(ContextIO::ReadContextInfo(made, title, comment, date, volume));
+  ASSERT_TRUE(ContextIO::ReadContextInfo(made, title, comment, date));
   EXPECT_EQ(title, "Implant plan");
   EXPECT_EQ(comment, "lower jaw");
 }

@@ -159,7 +159,7 @@ void ListAnalyses(const wxFileName& volume, ListedAnalyses& listed) {
   wxString name, comment;
   wxDateTime created;
   for (const wxFileName& analysis : analyses) {
-    ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created, volume)) << analysis.GetFullPath();
+    ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created)) << analysis.GetFullPath();
     listed.names.insert(name.utf8_string());
   }
 }
@@ -432,7 +432,7 @@ TEST(PatientDisc, AReadOnlyFoldersDiscCarriesThePlanTheUsersCacheKeeps) {
     wxString name, comment;
     wxDateTime created;
     const wxFileName shown = ContextIO::GetDefaultContext(onDisc);
-    ASSERT_TRUE(ContextIO::ReadContextInfo(shown, name, comment, created, onDisc)) << shown.GetFullPath();
+    ASSERT_TRUE(ContextIO::ReadContextInfo(shown, name, comment, created)) << shown.GetFullPath();
     EXPECT_EQ(name.utf8_string(), "Plan");
     EXPECT_EQ(comment.utf8_string(), "new arch");
     ListedAnalyses listed;
@@ -503,7 +503,7 @@ TEST(PatientDisc, AnalysesNamedAfterTheVolumesFileAreFoundByTheDiscsRenamedVolum
   const wxFileName opened = ContextIO::GetDefaultContext(onDisc);
   wxString name, comment;
   wxDateTime created;
-  ASSERT_TRUE(ContextIO::ReadContextInfo(opened, name, comment, created, onDisc)) << opened.GetFullPath();
+  ASSERT_TRUE(ContextIO::ReadContextInfo(opened, name, comment, created)) << opened.GetFullPath();
   EXPECT_EQ(name.utf8_string(), "Plan");
   {
     VoruzoContext context;

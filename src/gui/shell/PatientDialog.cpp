@@ -551,7 +551,7 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   }
   for (const wxFileName& file : files) {
     wxString why;
-    if (!AddAnalysisRow(file, m_analysesVolume, file.SameAs(defaultContext), &why)) {
+    if (!AddAnalysisRow(file, file.SameAs(defaultContext), &why)) {
       m_unreadableAnalyses.Add(file.GetFullPath());
       m_unreadableReasons.Add(why);
     }
@@ -564,11 +564,10 @@ bool PatientDialog::LoadAnalyses(const wxFileName& volume) {
   return true;
 }
 
-bool PatientDialog::AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault,
-                                   wxString* why) {
+bool PatientDialog::AddAnalysisRow(const wxFileName& file, bool isDefault, wxString* why) {
   wxString title, comment;
   wxDateTime date;
-  if (!ContextIO::ReadContextInfo(file, title, comment, date, volume, why)) return false;
+  if (!ContextIO::ReadContextInfo(file, title, comment, date, why)) return false;
   auto* row = new ContextItem(m_analyses->GetInnerPanel());
   row->SetFile(file);
   row->SetDefault(isDefault);
@@ -645,7 +644,7 @@ bool PatientDialog::CreateAnalysis() {
     ++m_lastAnalysisIndex;
     if (ContextIO::CreateContext(file, m_analysesVolume, m_lastAnalysisIndex,
                                  m_titleEditor->GetValue(), m_commentEditor->GetValue(), &why)) {
-      ok = AddAnalysisRow(file, m_analysesVolume, false);
+      ok = AddAnalysisRow(file, false);
       m_analyses->UpdateLayout();
     } else {
       wxLogMessage("Error on creating context: %s", why);
@@ -667,8 +666,8 @@ void ShowAnalysisNotSaved(const wxString& why) {
 void ShowAnalysisSavedBeside(const wxFileName& original, const wxFileName& beside) {
   wxString before, after, comment;
   wxDateTime when;
-  ContextIO::ReadContextInfo(original, before, comment, when, wxFileName());
-  ContextIO::ReadContextInfo(beside, after, comment, when, wxFileName());
+  ContextIO::ReadContextInfo(original, before, comment, when);
+  ContextIO::ReadContextInfo(beside, after, comment, when);
   ZenaraDental::ShowMessageBox(
       wxString::Format(_("The analysis \"%s\" was changed on another workstation or in another "
                          "window of the program since it was opened here. Both are kept: the "

@@ -123,8 +123,7 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   // Names the unreadable analyses in the warning, whose OK goes to `next`; false when there are
   // none.
   bool WarnOfUnreadableAnalyses(int next);
-  bool AddAnalysisRow(const wxFileName& file, const wxFileName& volume, bool isDefault,
-                      wxString* why = nullptr);
+  bool AddAnalysisRow(const wxFileName& file, bool isDefault, wxString* why = nullptr);
   bool SelectAnalysisRow(const wxFileName& contextFile);
   ContextItem* GetSelectedAnalysis() const;
   void FillAnalysisEditor();

@@ -19,6 +19,8 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -464,7 +466,7 @@ TEST_F(GraphicalObjectContextTest, TwoWindowsSavingOneAnalysisKeepBothWorks) {
   EXPECT_TRUE(HoldsZoom(beside, "7"));
   wxString name, comment;
   wxDateTime when;
-  ASSERT_TRUE(ContextIO::ReadContextInfo(beside, name, comment, when, wxFileName()));
+  ASSERT_TRUE(ContextIO::ReadContextInfo(beside, name, comment, when));
   EXPECT_EQ(name, "Plan A (copy)");
   EXPECT_EQ(comment, "upper jaw");
   const wxFileName created = beside;
@@ -487,6 +489,45 @@ TEST_F(GraphicalObjectContextTest, TwoWindowsSavingOneAnalysisKeepBothWorks) {
   EXPECT_TRUE(HoldsZoom(created, "5"));
   EXPECT_TRUE(HoldsZoom(beside, "9"));
   EXPECT_TRUE(HoldsZoom(analysis, "4"));
+}
+
+// A window's save of what the analysis holds already (a close after a session without a change)
+// leaves its file as it was, bytes and time: it was written again with only a new date, and any
+// other program holding it found it changed. What the window knows of the file stays right: a
+// change another program makes after such a save still sends the window's next save beside it.
+TEST_F(GraphicalObjectContextTest, ASaveThatChangesNothingLeavesTheAnalysisAsItWas) {
+  const std::string volume = m_folder + "/head.vol";
+  wxFileName analysis;
+  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                       "Plan", "upper jaw"));
+  const std::string path = analysis.GetFullPath().utf8_string();
+  AnalysisWindow first(volume, volume, analysis);
+  wxFileName beside;
+  wxString why;
+  ASSERT_TRUE(first.Save(analysis, "2", beside, why)) << why;
+  const std::string written = zdtest::ReadFileBytes(path);
+  ASSERT_NE(written.find("zoom=\"2\""), std::string::npos);
+  const auto untouched = [&](const char* step) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, 1000000000) << step;
+    EXPECT_EQ(zdtest::ReadFileBytes(path), written) << step;
+  };
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  ASSERT_TRUE(first.Save(analysis, "2", beside, why)) << why;
+  EXPECT_FALSE(beside.IsOk());
+  untouched("saved again by the window that wrote it");
+  AnalysisWindow second(volume, volume + "#2", analysis);
+  ASSERT_TRUE(second.Save(analysis, "2", beside, why)) << why;
+  EXPECT_FALSE(beside.IsOk());
+  untouched("saved by another window that read it");
+
+  SaveElsewhere(analysis, "5");
+  ASSERT_TRUE(first.Save(analysis, "2", beside, why)) << why;
+  ASSERT_TRUE(beside.IsOk()) << "the window's save went over another program's work";
+  EXPECT_TRUE(HoldsZoom(analysis, "5"));
+  EXPECT_TRUE(HoldsZoom(beside, "2"));
 }
 
 // What one of the programs SaveAtOnce starts told of its save.
@@ -646,8 +687,8 @@ TEST_F(GraphicalObjectContextTest, TwoProgramsSavingOneAnalysisAtOnceKeepBothWor
 }
 
 // One program saves the analysis while another, at the same moment, writes it otherwise: a new
-// name given (the start dialog), the first read of it with its DICOM volume, which gives it the
-// series' reference, or a new analysis made under its number (the start dialog's list read
+// name given (the start dialog), the first opening of it with its DICOM volume, which gives it
+// the series' reference, or a new analysis made under its number (the start dialog's list read
 // before the analysis was made). Each reads the file and writes it back: taken apart from the
 // save, the one written later lost what the other wrote (the save's parts, or the new name), and
 // the new analysis took the old one over.
@@ -655,7 +696,7 @@ TEST_F(GraphicalObjectContextTest, AnalysisWritesBesideASaveAtOnceKeepTheSave) {
   struct Row {
     const char* what;
     // Whether the analysis' volume is a DICOM series of the folder (else the missing head.vol),
-    // whose reference a read of the analysis with it gives the analysis. Its reading takes a
+    // whose reference an opening of the analysis with it gives the analysis. Its reading takes a
     // while, as a scanner's series does: the analysis is read before it and written after it.
     bool series;
     // What the second program does at the go, with the volume; an analysis it made goes into
@@ -672,11 +713,9 @@ TEST_F(GraphicalObjectContextTest, AnalysisWritesBesideASaveAtOnceKeepTheSave) {
          return ContextIO::UpdateContext(analysis, "Renamed", "", volume, &why);
        },
        "Renamed"},
-      {"the first read with its volume", true,
-       [](const wxFileName& analysis, const wxFileName& volume, wxFileName&, wxString& why) {
-         wxString name, comment;
-         wxDateTime when;
-         return ContextIO::ReadContextInfo(analysis, name, comment, when, volume, &why);
+      {"the first opening with its volume", true,
+       [](const wxFileName& analysis, const wxFileName& volume, wxFileName&, wxString&) {
+         return ContextIO::setDefaultContext(volume, analysis);
        },
        "Plan"},
       {"a new analysis of its number", false,
@@ -722,7 +761,7 @@ TEST_F(GraphicalObjectContextTest, AnalysisWritesBesideASaveAtOnceKeepTheSave) {
           wxString name, comment;
           wxDateTime when;
           EXPECT_TRUE(ContextIO::ReadContextInfo(wxFileName(wxString::FromUTF8(one.copy)), name,
-                                                 comment, when, volumeFile));
+                                                 comment, when));
           EXPECT_EQ(name.utf8_string(), "Made");
         }
       }
@@ -736,7 +775,7 @@ TEST_F(GraphicalObjectContextTest, AnalysisWritesBesideASaveAtOnceKeepTheSave) {
       }
       wxString name, comment;
       wxDateTime when;
-      ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, when, volumeFile));
+      ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, when));
       EXPECT_EQ(name.utf8_string(), row.name);
     }
   }

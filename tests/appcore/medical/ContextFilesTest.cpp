@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -105,7 +106,7 @@ TEST_F(ContextFiles, FirstOpeningCreatesTheBaseContextAndTheManagerRecordsIt) {
   EXPECT_EQ(hundred.GetFullName(), "scan_100.xml");
   ASSERT_TRUE(ContextIO::UpdateContext(second, "Canals", "", volume));
   wxDateTime when;
-  ASSERT_TRUE(ContextIO::ReadContextInfo(second, name, comment, when, volume));
+  ASSERT_TRUE(ContextIO::ReadContextInfo(second, name, comment, when));
   EXPECT_EQ(name, "Canals");
   EXPECT_EQ(comment, "line one\r\nline two");
   EXPECT_TRUE(ContextIO::setDefaultContext(volume, second));
@@ -318,7 +319,7 @@ TEST_F(ContextFiles, AnAnalysisIsWrittenOnlyWhenSomethingInItChanged) {
   untouched("loaded");
   wxString name, comment;
   wxDateTime created;
-  ASSERT_TRUE(ContextIO::ReadContextInfo(file, name, comment, created, volume));
+  ASSERT_TRUE(ContextIO::ReadContextInfo(file, name, comment, created));
   untouched("listed");
   ASSERT_TRUE(ContextIO::setDefaultContext(volume, file));
   EXPECT_EQ(ContextIO::GetDefaultContext(volume).GetFullName(), "scan_01.xml");
@@ -419,7 +420,7 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
     EXPECT_EQ(created.GetFullName(), row.made);
     wxString name, comment;
     wxDateTime when;
-    EXPECT_TRUE(ContextIO::ReadContextInfo(created, name, comment, when, volume));
+    EXPECT_TRUE(ContextIO::ReadContextInfo(created, name, comment, when));
     EXPECT_EQ(name, wxString::FromUTF8((row.name + " (copy)").c_str()));
     EXPECT_EQ(comment, "upper jaw");
   }
@@ -454,7 +455,7 @@ TEST_F(ContextFiles, AnAnalysisWithoutAHeaderIsMendedOnceNotAtEveryOpening) {
   }
   wxString name, comment;
   wxDateTime created;
-  EXPECT_TRUE(ContextIO::ReadContextInfo(file, name, comment, created, volume));
+  EXPECT_TRUE(ContextIO::ReadContextInfo(file, name, comment, created));
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtime, 1000000000) << "written again at an opening";
@@ -616,7 +617,7 @@ TEST_F(ContextFiles, HostileContextsAreRefusedAndNeverWrittenOver) {
     EXPECT_FALSE(context.Save());
     wxString name, comment;
     wxDateTime date;
-    EXPECT_FALSE(ContextIO::ReadContextInfo(file, name, comment, date, volume));
+    EXPECT_FALSE(ContextIO::ReadContextInfo(file, name, comment, date));
     ContextIO::GetDefaultContext(volume);
     EXPECT_FALSE(ContextIO::setDefaultContext(volume, file));
     EXPECT_TRUE(zdtest::ReadFileBytes(file.GetFullPath().utf8_string()) == c.text);
@@ -724,7 +725,7 @@ TEST_F(ContextFiles, AnalysesPastTheReadersBoundsAreRefusedWithTheirReason) {
     zdtest::WriteFileBytes(file.GetFullPath().utf8_string(), c.text);
     wxString name, comment, why;
     wxDateTime date;
-    const bool read = ContextIO::ReadContextInfo(file, name, comment, date, volume, &why);
+    const bool read = ContextIO::ReadContextInfo(file, name, comment, date, &why);
     if (c.why == nullptr) {
       EXPECT_TRUE(read) << why;
       EXPECT_TRUE(why.empty()) << why;
@@ -917,7 +918,7 @@ TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
     wxDateTime created;
     // The copy is the recipient's to change.
     return chosen.GetPath() == kept && chosen.GetFullName() == plan.GetFullName() && listed.size() == 2 &&
-           ContextIO::ReadContextInfo(chosen, name, comment, created, slices[1]) && name == "Plan" &&
+           ContextIO::ReadContextInfo(chosen, name, comment, created) && name == "Plan" &&
            ContextIO::UpdateContext(chosen, "Plan, seen", "", slices[1]) &&
            !wxFileName(kept, "unrelated.xml").FileExists();
   });
@@ -929,6 +930,94 @@ TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
   EXPECT_EQ(after, before) << "nothing is written on the disc";
   wxString name, comment;
   wxDateTime created;
-  ASSERT_TRUE(ContextIO::ReadContextInfo(plan, name, comment, created, slices[0]));
+  ASSERT_TRUE(ContextIO::ReadContextInfo(plan, name, comment, created));
   EXPECT_EQ(name, "Plan");
+}
+
+namespace {
+
+// Every file of `folder` with its bytes, each given an old time first, so that a write shows
+// even within the second the files were made in.
+std::map<std::string, std::string> AgedFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string();
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
+    files[entry.path().filename().string()] = zdtest::ReadFileBytes(path);
+  }
+  return files;
+}
+
+// The files of `aged` written since AgedFiles, or gone.
+std::set<std::string> WrittenSince(const std::string& folder,
+                                   const std::map<std::string, std::string>& aged) {
+  std::set<std::string> written;
+  for (const auto& [name, bytes] : aged) {
+    const std::string path = folder + "/" + name;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || info.st_mtime != 1000000000 ||
+        zdtest::ReadFileBytes(path) != bytes)
+      written.insert(name);
+  }
+  return written;
+}
+
+}  // namespace
+
+// A copy beside an analysis (saved by a window of the series opened by its folder, which gives
+// no reference) and a new analysis are written whole, the series' reference among the rest; a
+// start's look at the series' analyses (its default searched, each read for its row of the
+// list) writes none of them, not even one that lacks its reference, which the opening of it
+// gives it; and the record of the default is written only when the default changes. Before, the
+// copy had no reference, and the next start wrote it in, with a new date, into an analysis no
+// one opened; and each opening wrote the record again.
+TEST_F(ContextFiles, CopiesAndNewAnalysesCarryTheReferenceAndOnlyAnOpeningWrites) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<wxFileName> slices =
+      PhantomSlicesNamed(folder, {"slice1.dcm", "slice2.dcm", "slice3.dcm"});
+  ASSERT_EQ(slices.size(), 3u);
+  const std::string reference = std::string("<Reference>") + kPhantomSeries + "</Reference>";
+  const wxFileName base = ContextIO::GetDefaultContext(slices[0]);
+  wxFileName made, copy;
+  ASSERT_TRUE(ContextIO::CreateContext(made, slices[0], 1, "Plan", "upper jaw"));
+  ASSERT_TRUE(ContextIO::CreateContextBeside(copy, made, wxFileName::DirName(wxString::FromUTF8(folder))));
+  for (const wxFileName& analysis : {base, made, copy})
+    EXPECT_NE(zdtest::ReadFileBytes(analysis.GetFullPath().utf8_string()).find(reference),
+              std::string::npos)
+        << analysis.GetFullName() << " lacks the series' reference";
+  // An analysis as a copy beside was written before: no reference.
+  const wxFileName older = Path(folder, (std::string(kPhantomSeries) + "_07.xml").c_str());
+  zdtest::WriteFileBytes(older.GetFullPath().utf8_string(),
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VoruzoContext "
+                         "Version=\"5.0.0.0\" DateTime=\"2020-01-02 03:04:05 +0000\" "
+                         "CreationDateTime=\"2020-01-02 03:04:05 +0000\" Uid=\"1.2.3\"><Header>"
+                         "<Name>Plan (copy)</Name><Comment/><Reference/></Header></VoruzoContext>\n");
+
+  // The start dialog's look at the series, as at every start.
+  const auto aged = AgedFiles(folder);
+  EXPECT_TRUE(ContextIO::GetDefaultContext(slices[1]).SameAs(base));
+  std::vector<wxFileName> listed;
+  int highest = -1;
+  ContextIO::ListContexts(listed, slices[1], highest);
+  EXPECT_EQ(listed.size(), 4u);
+  for (const wxFileName& analysis : listed) {
+    wxString name, comment;
+    wxDateTime created;
+    EXPECT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, created)) << analysis.GetFullName();
+  }
+  EXPECT_EQ(WrittenSince(folder, aged), std::set<std::string>()) << "a look wrote analyses";
+
+  // Opened, the older one is brought up to date, and becomes the default; opened again, neither
+  // it nor the record is written.
+  ASSERT_TRUE(ContextIO::setDefaultContext(slices[1], older));
+  const std::string manager = "ctxtmng" + std::string(kPhantomSeries) + ".xml";
+  EXPECT_EQ(WrittenSince(folder, aged), (std::set<std::string>{older.GetFullName().utf8_string(), manager}));
+  EXPECT_NE(zdtest::ReadFileBytes(older.GetFullPath().utf8_string()).find(reference), std::string::npos);
+  const auto opened = AgedFiles(folder);
+  ASSERT_TRUE(ContextIO::setDefaultContext(slices[2], older));
+  EXPECT_TRUE(ContextIO::GetDefaultContext(slices[0]).SameAs(older));
+  EXPECT_EQ(WrittenSince(folder, opened), std::set<std::string>()) << "an opening of the default wrote";
 }

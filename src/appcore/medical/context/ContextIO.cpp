@@ -132,13 +132,14 @@ class Reservation {
 // A new analysis BASE_<n> beside `base` (BASE.xml), n the lowest number from `first` on that no
 // file holds, for the volume `volumeFile`, with the name and comment given (the name "Analysis"
 // and no comment where empty); false, nothing made and the reason in `why` when given, when it
-// cannot be made. A stray file at a high number leaves the numbers below it free. The name is
+// cannot be made; the volume's reference is `reference`, or read from the volume where empty.
+// A stray file at a high number leaves the numbers below it free. The name is
 // taken by making the file, exclusively: programs making analyses of the volume at the same
 // moment find it taken and go on to the next number, and a file already there (an analysis, or
 // one the listing does not number) is never taken over.
 bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
-                  const wxFileName& volumeFile, const wxString& name, const wxString& comment,
-                  wxString* why) {
+                  const wxFileName& volumeFile, const wxString& reference, const wxString& name,
+                  const wxString& comment, wxString* why) {
   created.Clear();
   wxFileName reserved;
   Reservation reservation;
@@ -156,10 +157,10 @@ bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
       return false;
     }
   }
-  // Filled in memory and written over the empty file at once: nothing but the whole analysis is
-  // left under the name.
+  // Filled in memory, its reference among the rest, and written over the empty file at once:
+  // nothing but the whole analysis is left under the name, and the next read has nothing to add.
   VoruzoContext context;
-  context.New(reserved, volumeFile);
+  context.New(reserved, volumeFile, reference);
   if (!name.empty()) context.SetName(name);
   if (!comment.empty()) context.SetComment(comment);
   wxString failure;
@@ -289,7 +290,7 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
     return false;
   }
   wxFileName made;
-  if (!MakeAnalysis(made, base, index, volumeFile, name, comment, why)) return false;
+  if (!MakeAnalysis(made, base, index, volumeFile, wxString(), name, comment, why)) return false;
   contextFile = made;
   return true;
 }
@@ -298,9 +299,15 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why) {
   created.Clear();
   // Refused before any file is made: the copy's name is longer than the original's.
-  wxString name, comment;
-  wxDateTime when;
-  ReadContextInfo(contextFile, name, comment, when, volumeFile);
+  // The copy is of the same volume: it takes the original's reference, which the volume a window
+  // holds (a series opened by its folder: the folder) may not give.
+  wxString name, comment, reference;
+  VoruzoContext original;
+  if (original.ReadWithoutWriting(contextFile)) {
+    original.GetName(name);
+    original.GetComment(comment);
+    original.GetReference(reference);
+  }
   const wxString copyName = wxString::Format(_("%s (copy)"), name.empty() ? _("Analysis") : name);
   const wxString refusal = AnalysisTextsRefusal(copyName, comment);
   if (!refusal.empty()) {
@@ -313,7 +320,7 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
   if (separator != wxNOT_FOUND && IndexOfName(base.Left(separator), base) > 0)
     base = base.Left(separator);
   return MakeAnalysis(created, wxFileName(contextFile.GetPath(), base, contextFile.GetExt()), 1,
-                      volumeFile, copyName, comment, why);
+                      volumeFile, reference, copyName, comment, why);
 }
 
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
@@ -342,9 +349,10 @@ bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wx
 }
 
 bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
-                     wxDateTime& created, const wxFileName& volumeFile, wxString* why) {
+                     wxDateTime& created, wxString* why) {
+  // Listed, not opened: an analysis that lacks something is given it when it is opened.
   VoruzoContext context;
-  const bool loaded = context.Load(contextFile, volumeFile);
+  const bool loaded = context.ReadWithoutWriting(contextFile);
   if (why) *why = context.GetRefusal();
   const bool gotName = context.GetName(name);
   const bool gotDate = context.GetCreationDateTime(created);
@@ -520,10 +528,12 @@ wxFileName GetDefaultContext(const wxFileName& volumeFile) {
     std::vector<wxFileName> contexts;
     int highest = -1;
     ListContexts(contexts, volumeFile, highest);
+    // Looked at, not opened: searching the default rewrites none of the analyses it passes (an
+    // older one is brought up to date when it is opened).
     for (const wxFileName& file : contexts) {
       VoruzoContext context;
       wxString contextUid;
-      if (context.Load(file, volumeFile) && context.GetUid(contextUid) && contextUid == uid) {
+      if (context.ReadWithoutWriting(file) && context.GetUid(contextUid) && contextUid == uid) {
         result = file;
         break;
       }

@@ -52,9 +52,11 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
 // when missing; false as CreateContext.
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
                    const wxFileName& volumeFile, wxString* why = nullptr);
-// False for a file that does not read, with the reason in `why` when given (VoruzoContext).
+// What the start dialog shows of an analysis it lists, read without writing it
+// (VoruzoContext::ReadWithoutWriting). False for a missing file or one that does not read, with
+// the reason in `why` when given.
 bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
-                     wxDateTime& created, const wxFileName& volumeFile, wxString* why = nullptr);
+                     wxDateTime& created, wxString* why = nullptr);
 bool DeleteContext(const wxFileName& contextFile);
 // BASE.xml and BASE_<digits>.xml of the volume, and the highest index (-1 without any). An empty
 // file holds no analysis (the reservation of a copy beside not yet, or never, written) and is

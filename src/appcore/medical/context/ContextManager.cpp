@@ -52,6 +52,7 @@ bool ContextManager::CreateNewFile(const wxString& reference, const wxFileName& 
 
 bool ContextManager::Load(const wxFileName& volumeFile, bool create) {
   m_root = nullptr;
+  m_changed = false;
   const wxFileName managerFile = GetManagerFilename(volumeFile);
   if (!managerFile.FileExists() && create)
     CreateNewFile(GetReferenceFromDicom(volumeFile), managerFile);
@@ -72,15 +73,23 @@ void ContextManager::GetDefaultContextUid(wxString& uid) const {
 bool ContextManager::SetDefaultContext(const wxString& uid) {
   wxXmlNode* child = FindChild(m_root, "DefaultContext");
   if (!child) return false;
-  ReplaceAttribute(child, "Uid", uid);
+  if (!child->HasAttribute("Uid") || child->GetAttribute("Uid") != uid) {
+    ReplaceAttribute(child, "Uid", uid);
+    m_changed = true;
+  }
   return true;
 }
 
 bool ContextManager::Save() {
   if (!m_root) return false;
+  // The record changes only with the default it records: opening the default analysis again
+  // leaves it (and its date) as it is.
+  if (!m_changed) return true;
   ReplaceAttribute(m_root, "DateTime", VoruzoContext::NowUtcText());
   ReplaceAttribute(m_root, "Version", "1.0");
-  return ZenaraDental::SaveWxXmlFile(*m_document, m_managerFile.GetFullPath());
+  if (!ZenaraDental::SaveWxXmlFile(*m_document, m_managerFile.GetFullPath())) return false;
+  m_changed = false;
+  return true;
 }
 
 }  // namespace VoruzoCore

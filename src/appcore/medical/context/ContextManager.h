@@ -23,6 +23,8 @@ class ContextManager {
   bool Load(const wxFileName& volumeFile, bool create);
   void GetDefaultContextUid(wxString& uid) const;
   bool SetDefaultContext(const wxString& uid);
+  // Refreshes "DateTime" and "Version" and writes the file, when SetDefaultContext changed the
+  // default since it was read; else leaves it as it is (true).
   bool Save();
 
   // ctxtmng<base name>.xml beside the volume's file.
@@ -36,6 +38,7 @@ class ContextManager {
   wxFileName m_managerFile;
   std::unique_ptr<wxXmlDocument> m_document;
   wxXmlNode* m_root = nullptr;
+  bool m_changed = false;
 };
 
 }  // namespace VoruzoCore

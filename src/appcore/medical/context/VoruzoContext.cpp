@@ -195,11 +195,14 @@ bool VoruzoContext::CreateNewFile(const wxFileName& path) {
   return ZenaraDental::SaveWxXmlFile(*NewDocument(), path.GetFullPath());
 }
 
-void VoruzoContext::New(const wxFileName& contextFile, const wxFileName& volumeFile) {
+void VoruzoContext::New(const wxFileName& contextFile, const wxFileName& volumeFile,
+                        const wxString& reference) {
   m_contextFile = contextFile;
   m_refusal.clear();
+  m_readDigest.reset();
   m_document = NewDocument();
   m_root = m_document->GetRoot();
+  if (!reference.empty()) SetReference(reference);
   FillHeader(contextFile, volumeFile);
 }
 
@@ -270,7 +273,7 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
   // writes what that read gives: mended from a read made before another program's save and
   // written after it, the file would lose that save.
   bool mend = false;
-  if (!Read(contextFile, volumeFile, false, mend)) return false;
+  if (!Read(contextFile, volumeFile, false, mend, true)) return false;
   if (!mend) return true;
   const ZenaraDental::FileLock hold = ContextIO::HoldAnalyses(contextFile);
   if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
@@ -283,16 +286,28 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
                  contextFile.GetFullName(), ContextIO::AnalysesBusyRefusal());
     return true;
   }
-  if (!Read(contextFile, volumeFile, true, mend)) return false;
+  if (!Read(contextFile, volumeFile, true, mend, true)) return false;
   if (mend) Save();
   return true;
 }
 
+bool VoruzoContext::ReadWithoutWriting(const wxFileName& contextFile) {
+  bool mend = false;
+  // No volume: its reference, which needs the series read, is no part of a look.
+  if (!Read(contextFile, wxFileName(), false, mend, false)) return false;
+  if (!m_root) {
+    m_refusal = _("it does not exist");
+    return false;
+  }
+  return true;
+}
+
 bool VoruzoContext::Read(const wxFileName& contextFile, const wxFileName& volumeFile, bool make,
-                         bool& mend) {
+                         bool& mend, bool recoverOlder) {
   mend = false;
   m_contextFile = contextFile;
   m_root = nullptr;
+  m_readDigest.reset();
   m_refusal.clear();
   if (!contextFile.FileExists()) {
     mend = true;
@@ -326,10 +341,11 @@ bool VoruzoContext::Read(const wxFileName& contextFile, const wxFileName& volume
     m_refusal = tooMany;
     return false;
   }
+  m_readDigest = TreeDigest(m_root, "DateTime");
   // An older context without any object is recovered before its header is brought up to date.
   // The file is written back only when something in it changed: opening an analysis leaves its
   // file (and its date) alone.
-  if (CheckOldContext()) mend = true;
+  if (recoverOlder && CheckOldContext()) mend = true;
   if (FillHeader(contextFile, volumeFile)) mend = true;
   return true;
 }
@@ -339,9 +355,17 @@ bool VoruzoContext::Save(wxString* why) {
     if (why) *why = m_refusal;
     return false;
   }
+  // Written only when something in it changed: a save of what the file holds (a window closed
+  // without a change) would give it nothing but a new date, and another program holding the
+  // analysis would find it changed.
+  if (m_readDigest && m_root->GetAttribute("Version", wxString()) == kVersion &&
+      TreeDigest(m_root, "DateTime") == *m_readDigest)
+    return true;
   ReplaceAttribute(m_root, "DateTime", NowUtcText());
   ReplaceAttribute(m_root, "Version", kVersion);
-  return Write(why);
+  if (!Write(why)) return false;
+  m_readDigest = TreeDigest(m_root, "DateTime");
+  return true;
 }
 
 bool VoruzoContext::GetHeaderText(const wxString& name, wxString& text) const {
@@ -375,6 +399,10 @@ bool VoruzoContext::GetName(wxString& name) const { return GetHeaderText("Name",
 void VoruzoContext::SetName(const wxString& name) { SetHeaderText("Name", name); }
 bool VoruzoContext::GetComment(wxString& comment) const { return GetHeaderText("Comment", comment); }
 void VoruzoContext::SetComment(const wxString& comment) { SetHeaderText("Comment", comment); }
+
+bool VoruzoContext::GetReference(wxString& reference) const {
+  return GetHeaderText("Reference", reference);
+}
 
 void VoruzoContext::SetReference(const wxString& reference) {
   wxXmlNode* header = FindChild(m_root, "Header");
@@ -495,7 +523,10 @@ std::uint64_t VoruzoContext::PartDigest(const wxString& partName, const wxString
                                         const wxString& layout) const {
   const wxXmlNode* part =
       group.empty() && layout.empty() ? FindChild(m_root, partName) : FindPart(group, layout);
-  if (!part) return 0;
+  return part ? TreeDigest(part, wxString()) : 0;
+}
+
+std::uint64_t VoruzoContext::TreeDigest(const wxXmlNode* top, const wxString& topAttributeLeftOut) {
   // FNV-1a over the tree: each node's kind and depth, then its texts, each closed by a unit no
   // XML name or text holds.
   std::uint64_t hash = 1469598103934665603ull;
@@ -508,11 +539,13 @@ std::uint64_t VoruzoContext::PartDigest(const wxString& partName, const wxString
       mix(static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<wxStringCharType>>(*c)));
     mix(0xFFFFFFFFull);
   };
-  ZenaraDental::ForEachWxXmlNode(part, [&](const wxXmlNode* node, std::size_t depth) {
+  ZenaraDental::ForEachWxXmlNode(top, [&](const wxXmlNode* node, std::size_t depth) {
     mix(static_cast<std::uint64_t>(node->GetType()) << 32 | depth);
     add(node->GetName());
     add(node->GetContent());
     for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+      if (node == top && !topAttributeLeftOut.empty() && a->GetName() == topAttributeLeftOut)
+        continue;
       add(a->GetName());
       add(a->GetValue());
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class wxXmlDocument;
@@ -49,14 +50,22 @@ class VoruzoContext {
   // kind (another root element) and for one past what the program reads or shows
   // (kMaxAnalysisObjects), which are left untouched (GetRefusal says why).
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
+  // Reads the file as Load does for a look at it that opens no analysis (the start dialog's list
+  // of a volume's analyses, the search of its default one): what its header lacks is given in
+  // memory only, without the volume's reference, and nothing is written, so that a look leaves
+  // the analyses it did not open as they are. False as Load, and for a missing file (not made).
+  bool ReadWithoutWriting(const wxFileName& contextFile);
   // A new analysis for `contextFile`, in memory only: its header filled as the first Load of a
-  // missing file fills it. Nothing is written until Save.
-  void New(const wxFileName& contextFile, const wxFileName& volumeFile);
+  // missing file fills it, with the volume's reference given, or read from `volumeFile` when
+  // none is. Nothing is written until Save.
+  void New(const wxFileName& contextFile, const wxFileName& volumeFile,
+           const wxString& reference = wxString());
   // Why the last Load refused the file, in words for the user; empty after a Load that read it.
   const wxString& GetRefusal() const { return m_refusal; }
-  // Refreshes "DateTime" and "Version" and writes the file; false, the file as it was and the
-  // reason in `why` when given, when it cannot be written or would not read back (a text past
-  // what the reader takes).
+  // Refreshes "DateTime" and "Version" and writes the file, unless nothing but "DateTime" would
+  // change from what it was read (or last written) with: the file is then left as it is, and the
+  // result true. False, the file as it was and the reason in `why` when given, when it cannot be
+  // written or would not read back (a text past what the reader takes).
   bool Save(wxString* why = nullptr);
   // Why a name or comment cannot be kept in an analysis (longer, as written, than the reader
   // takes), in words for the user; empty when it can.
@@ -66,6 +75,8 @@ class VoruzoContext {
   void SetName(const wxString& name);
   bool GetComment(wxString& comment) const;
   void SetComment(const wxString& comment);
+  // The volume's reference the header holds (empty where none).
+  bool GetReference(wxString& reference) const;
   void SetReference(const wxString& reference);
   // The "Uid" attribute, generated and stored when empty.
   bool GetUid(wxString& uid);
@@ -110,8 +121,13 @@ class VoruzoContext {
  private:
   bool CreateNewFile(const wxFileName& path);
   // Load's reading: `mend` true when the file is missing (made only with `make`) or its header
-  // or older form was mended in memory; false as Load.
-  bool Read(const wxFileName& contextFile, const wxFileName& volumeFile, bool make, bool& mend);
+  // or (with `recoverOlder`, which writes it) its older form was mended in memory; false as
+  // Load.
+  bool Read(const wxFileName& contextFile, const wxFileName& volumeFile, bool make, bool& mend,
+            bool recoverOlder);
+  // PartDigest's fingerprint of the tree under `top`, without `top`'s attribute
+  // `topAttributeLeftOut` (none when empty).
+  static std::uint64_t TreeDigest(const wxXmlNode* top, const wxString& topAttributeLeftOut);
   std::unique_ptr<wxXmlDocument> NewDocument();
   // Gives the header what it lacks (its place, the name "Analysis", the "Uid", the volume's
   // reference, the creation date); true when something changed.
@@ -128,6 +144,9 @@ class VoruzoContext {
   std::unique_ptr<wxXmlDocument> m_document;
   wxXmlNode* m_root = nullptr;
   wxString m_refusal;
+  // The fingerprint of the document without its "DateTime" as the file holds it (read or last
+  // written); none for a document the file does not hold yet.
+  std::optional<std::uint64_t> m_readDigest;
 };
 
 // The first child of `element` named `name` exactly; null for a null element.
