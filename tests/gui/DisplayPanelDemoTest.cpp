@@ -11,10 +11,14 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -465,11 +469,19 @@ TEST_F(PaletteRestartWindow, TheChosenColourSetAndItsNameComeBackAfterARestart) 
   guitest::CloseProgram(m_frame);
   VoruzoRenderingManager::ReleaseInstance();
   std::string analysis;
+  // The analysis and the record of the default analysis, each given an old time, so that a write
+  // shows even within the same second.
+  std::map<std::string, std::string> kept;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(series))
     if (entry.is_regular_file() && entry.path().extension() != ".dcm") {
       const std::string text = zdtest::ReadFileBytes(entry.path().string());
       if (text.find("VolumeContext") != std::string::npos) analysis = text;
+      if (entry.path().extension() != ".xml") continue;
+      const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+      EXPECT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), old, 0), 0);
+      kept[entry.path().string()] = text;
     }
+  EXPECT_EQ(kept.size(), 2u) << "the analysis and its record";
   EXPECT_NE(analysis.find("Teeth"), std::string::npos) << "the analysis does not name the colour set: " << analysis;
   guitest::StartProgramServices();
   ASSERT_TRUE(Voruzo::LoadRenderingConfiguration(std::string()));
@@ -493,4 +505,13 @@ TEST_F(PaletteRestartWindow, TheChosenColourSetAndItsNameComeBackAfterARestart) 
   EXPECT_TRUE(guitest::WaitUntil(drawn, 120));
   Settled(kViewKind3D);
   guitest::SaveScreenshot(m_frame, "colour-set-teeth-after-restart");
+  // A session that changed nothing leaves the analysis and the record as they were: the opening
+  // wrote the record again, and the close the analysis, each with nothing but a new date.
+  m_frame->RequestFirstPageContext();
+  for (const auto& [path, text] : kept) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mtime, 1000000000) << path << " was written";
+    EXPECT_TRUE(zdtest::ReadFileBytes(path) == text) << path << " changed";
+  }
 }

@@ -11,6 +11,9 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -69,6 +72,7 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
     EXPECT_FALSE(slices.empty());
     if (slices.empty()) return false;
     std::sort(slices.begin(), slices.end());
+    m_slice = wxFileName(wxString::FromUTF8(slices.front()));
     // The volume's default analysis, named by the series as the start dialog names it.
     m_analysis = MakeContextFileName(wxFileName(wxString::FromUTF8(slices.front())));
     m_path = m_analysis.GetFullPath().utf8_string();
@@ -123,7 +127,7 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
   }
 
   std::string m_folder, m_path, m_hostile;
-  wxFileName m_analysis;
+  wxFileName m_analysis, m_slice;
 };
 
 TEST_F(HostileAnalysisWindow, TheSeriesOpensTheFileIsNamedAndKeepsItsBytes) {
@@ -451,13 +455,24 @@ TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKep
   m_frame->RequestFirstPageContext();
   EXPECT_EQ(told(), 1) << "the same failure told twice";
 
-  // Room again: the write goes through, silently; full once more, the next failure is told.
+  // Room again: the write goes through, silently; full once more, a write-back with nothing to
+  // write leaves the file as it is, bytes and time, and fails at nothing; after a change (the
+  // axial slice shown), the next failure is told.
   disk.Release();
   m_frame->RequestFirstPageContext();
   EXPECT_EQ(told(), 1);
   const std::string written = zdtest::ReadFileBytes(m_path);
   EXPECT_NE(written.find("e_Measure2D_Segment"), std::string::npos) << "the measure not written back";
   ASSERT_TRUE(disk.LeaveFree(0));
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, m_path.c_str(), old, 0), 0);
+  m_frame->RequestFirstPageContext();
+  EXPECT_EQ(told(), 1) << "a failure told where nothing was to be written";
+  struct stat info {};
+  ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtime, 1000000000) << "the analysis was written with nothing changed";
+  EXPECT_TRUE(zdtest::ReadFileBytes(m_path) == written);
+  WheelIn(kViewKindAxial, 0.5, 0.5, 3);
   m_frame->ResetViewer();
   guitest::Pump();
   EXPECT_EQ(told(), 2) << "a new failure untold";
@@ -481,6 +496,9 @@ TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoes
   m_boxes.clear();
   std::string theirs = AnalysisWith("Measures", ours);
   theirs.replace(theirs.find("e_Measure2D_Segment"), 19, "e_Measure2D_Polyline");
+  // With the series' reference, which the opening gave the analysis.
+  const std::string reference = "<Reference>" + GetReferenceFromDicom(m_slice).utf8_string() + "</Reference>";
+  theirs.replace(theirs.find("<Reference/>"), 12, reference);
   zdtest::WriteFileBytes(m_path, theirs);
 
   m_frame->RequestFirstPageContext();
@@ -492,6 +510,9 @@ TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoes
   const std::string kept = zdtest::ReadFileBytes(beside.GetFullPath().utf8_string());
   EXPECT_NE(kept.find("e_Measure2D_Segment"), std::string::npos) << "our measure is not kept";
   EXPECT_NE(kept.find("Many (copy)"), std::string::npos);
+  // Whole from the start, though the window holds the series by its folder: the next start has
+  // nothing to write into it.
+  EXPECT_NE(kept.find(reference), std::string::npos) << "the copy lacks the series' reference";
   // Our later writes go on there, untold.
   m_boxes.clear();
   m_frame->ResetViewer();
