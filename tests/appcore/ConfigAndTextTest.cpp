@@ -172,6 +172,11 @@ TEST(Units, ExactFactorsAndDisplayForms) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatLength(c.unit, c.value), wxString::FromUTF8(c.text)) << c.unit << " " << c.value;
+  // A voxel size held in single precision reads as the file gave it.
+  for (const float spacing : {0.7f, 0.3f, 0.15f, 0.076f})
+    EXPECT_EQ(FormatLength(0, spacing),
+              wxString::Format(wxS("%d \u00B5m"), static_cast<int>(std::lround(spacing * 1000.0))))
+        << spacing;
   // 25.4 mm is exactly 1000 mil and 1 inch.
   EXPECT_EQ(FormatLength(1, MillimetresToUnit(1, 25.4)), wxS("1000 mil"));
   EXPECT_EQ(FormatLength(2, MillimetresToUnit(2, 25.4)), wxS("1 in"));

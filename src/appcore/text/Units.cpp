@@ -7,9 +7,12 @@ namespace ZenaraDental {
 namespace {
 
 // Whole units by truncation, forgiving the last bits of a product that should be exact
-// (25.4 mm in mils is 1000, not 999.9999999999999).
+// (25.4 mm in mils is 1000, not 999.9999999999999) and of a length that came through single
+// precision, as a volume's voxel size does (0.7 mm is 699.99998 µm there, and read "699 µm"): a
+// millionth of the value, far below the ten-thousandth that truncation is meant to drop (0.9999 mm
+// reads 999 µm).
 long long TruncateUnits(double value) {
-  return static_cast<long long>(std::trunc(value + 1e-9 * std::fmax(1.0, std::fabs(value))));
+  return static_cast<long long>(std::trunc(value + 1e-6 * std::fmax(1.0, std::fabs(value))));
 }
 
 // `value` (at least 0) with three significant digits, whole from 100 on, without trailing zeros.
