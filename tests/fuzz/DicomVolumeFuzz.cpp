@@ -2,8 +2,8 @@
 // multi-frame one through its functional groups (each frame placed, measured and rescaled, the
 // stack checked, planned and delivered, resampled where its frames leave their line), a single
 // slice as a series of one, and as the information the file preview reads; then listed beside a
-// copy of itself, as a folder holding one series twice, whose sort decides which of its files
-// make the volume. A volume is never larger than the bound below; the loader's answer is a volume
+// copy of itself, as a folder chosen that holds one series twice, whose sort decides which of
+// its files make the volume. A volume is never larger than the bound below; the loader's answer is a volume
 // or a refusal, never a fault.
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string copy = fuzzinput::WriteFile("volume-copy.dcm", data, size);
     Volume volume;
     VolumeLoadingJob job;
-    job.LoadDicom(&volume, {path, copy});
+    job.LoadDicom(&volume, {path, copy}, SeriesChoice::ByFolder);
   }
   return 0;
 }

@@ -457,6 +457,54 @@ TEST_F(StartDialogWindow, WhatTheLoaderChangedInATiltedSeriesStaysReadable) {
   }
 }
 
+// A folder of the phantom's slices beside a CT slice of another series whose name sorts first, as
+// a user meets it: opened by the folder, the start dialog names both series' volumes and opens
+// neither; opened by one of the phantom's files, the phantom loads and the status bar names the
+// other series' file left out.
+TEST_F(StartDialogWindow, AFolderOfTwoSeriesNamesBothAndAFileOfItOpensItsOwn) {
+  const std::string data = zdtest::TestDataDir();
+  if (data.empty()) GTEST_SKIP() << "no shared test data";
+  const std::string other = "/usr/lib/python3/dist-packages/pydicom/data/test_files/CT_small.dcm";
+  if (!fs::exists(other)) GTEST_SKIP() << "pydicom's test files are not installed (" << other << ")";
+  const std::string folder = zdtest::MakeTempDir() + "/two-series";
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(data + "/ct-head-phantom-28"))
+    if (entry.path().filename().string()[0] == 'I')
+      fs::create_symlink(fs::canonical(entry.path()), folder + "/" + entry.path().filename().string());
+  fs::copy_file(other, folder + "/A000.dcm");
+
+  m_dialog.reset(new PatientDialog(m_frame));
+  PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(folder)), wxFileName());
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->StartLoading();
+  ASSERT_TRUE(guitest::WaitUntil(
+      [dialog] { return dialog->GetState() == PatientDialog::Warning || dialog->GetResult() == wxID_OK; },
+      180))
+      << "state " << dialog->GetState();
+  EXPECT_EQ(dialog->GetState(), PatientDialog::Warning) << "the folder was opened";
+  EXPECT_NE(GuiTestAccess::WarningText(*dialog).Find(
+                "The folder holds the volumes of 2 series (the slice A000.dcm, the 28 files I10 to I90); "
+                "choose a file of the one to open, or put each series in a folder of its own."),
+            wxNOT_FOUND)
+      << GuiTestAccess::WarningText(*dialog);
+  guitest::SaveScreenshot(dialog, "start-dialog-two-series");
+  m_dialog.reset();
+  m_frame->ResetViewer();
+  guitest::Pump();
+
+  ASSERT_TRUE(LoadShown(folder + "/I10"));
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 120));
+  guitest::Pump();
+  EXPECT_NE(StatusText().find("1 file(s) of the series' folder are of another series and were left out: "
+                              "A000.dcm."),
+            std::string::npos)
+      << StatusText();
+  EXPECT_EQ(m_frame->GetInformationTool()->GetNameText()->GetLabel(), "HEAD");
+}
+
 // The xml files of a folder, by name.
 std::set<std::string> XmlFiles(const std::string& folder) {
   std::set<std::string> names;

@@ -804,7 +804,8 @@ void PatientDialog::StartLoading() {
       },
       [this, alive](const VolumeLoadResult& result) {
         if (!alive.expired()) OnLoadingDone(result);
-      });
+      },
+      SeriesChoiceOf(path));
   if (started) return;
   m_loadToken.reset();
   m_loadingThread.reset();

@@ -111,6 +111,11 @@ std::vector<std::string> ListVolumeSeriesFiles(const std::string& path) {
   return WithVolumeReferenceFirst(ListSeriesFiles(path));
 }
 
+SeriesChoice SeriesChoiceOf(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) ? SeriesChoice::ByFolder : SeriesChoice::ByFile;
+}
+
 wxFileName AnalysesVolumeOf(const wxFileName& volume) {
   const wxString path = volume.GetFullPath();
   if (!wxDirExists(path) || !volume.GetFullName().empty()) return volume;
@@ -145,7 +150,7 @@ bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::stri
   const std::vector<std::string> files = ListVolumeSeriesFiles(path);
   VoruzoMedicalObject3DInfo object;
   if (files.empty() || !IsVolumeSopClass(files.front()) ||
-      !ReadDicomVolumeInformation(&object, files, true)) {
+      !ReadDicomVolumeInformation(&object, files, true, SeriesChoiceOf(path))) {
     error = "Invalid DICOM file : Can't read DICOM informations or DICOM file is not a volume.";
     return false;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "appcore/medical/MedicalObjectInfo.h"
+#include "appcore/medical/loading/SeriesChoice.h"
 
 namespace Voruzo {
 
@@ -42,6 +43,9 @@ std::vector<std::string> ListSeriesFiles(const std::string& path);
 // The files a load is given: those of ListSeriesFiles, with the series' reference first (the
 // first file of a volume's SOP class; directory files and other objects before it left out).
 std::vector<std::string> ListVolumeSeriesFiles(const std::string& path);
+// How the load of those files takes the series of the path: a file chosen is its series'; a
+// folder must hold one.
+SeriesChoice SeriesChoiceOf(const std::string& path);
 
 // The file whose analyses are those of the volume opened as `volume` (ContextIO names, lists and
 // keeps them from it): for a series folder the series' reference file, the one a load starts

@@ -342,6 +342,16 @@ sorted_series("sorted_lone", [8], several=[(0, 8)])
 sorted_series("sorted_alone", [], several=[(0, 8)])
 with open(os.path.join(out, "sorted_alone/S08.dcm"), "wb") as f:
     f.write(b"cut short")
+# The phantom's first 12 slices (as S<k>.dcm above) beside A00.dcm, a file of another series:
+# pydicom's own Enhanced CT file of 2 frames, or its own CT slice.
+for folder, other in (
+        ("other_frames", os.path.join(os.path.dirname(phantom), "transfer-syntaxes",
+                                      "eCT_Supplemental.dcm")),
+        ("other_slice", os.path.join(os.path.dirname(pydicom.__file__), "data", "test_files",
+                                     "CT_small.dcm"))):
+    sorted_series(folder, range(12))
+    with open(other, "rb") as f, open(os.path.join(out, folder, "A00.dcm"), "wb") as copied:
+        copied.write(f.read())
 
 # Frames placed, scaled or counted by what only seems to do it.
 def shared_position(groups):
@@ -741,16 +751,18 @@ TEST(MultiFrameGeometry, TheInformationReadGivesTheNotesOfTheLoad) {
       << info.GetGeometryNotes();
 }
 
-// `files` loaded as the start dialog's load takes them: refused with `error`, or (`error` empty)
-// loaded as `depth` of the phantom's slices (mixed.raw) from slice `first` on, with `notes`. True
-// when it loaded so, for the caller's further checks of `target`.
+// `files` loaded as the start dialog's load takes them, chosen as `choice` says: refused with
+// `error`, or (`error` empty) loaded as `depth` of the phantom's slices (mixed.raw) from slice
+// `first` on (any `depth` slices for a `first` of -1), with `notes`. True when it loaded so, for
+// the caller's further checks of `target`.
 bool LoadsAs(const std::vector<std::string>& files, const std::string& error, int first, int depth,
-             const std::string& notes, RecordingCallback& target) {
+             const std::string& notes, RecordingCallback& target,
+             SeriesChoice choice = SeriesChoice::ByFile) {
   const std::string bytes = zdtest::ReadFileBytes(Generated() + "/mixed.raw");
   const size_t plane = kSize * kSize;
   EXPECT_EQ(bytes.size(), 16 * plane * 2);
   VolumeLoadingJob job;
-  const bool loaded = job.Load(&target, files);
+  const bool loaded = job.Load(&target, files, choice);
   if (!error.empty()) {
     EXPECT_FALSE(loaded);
     EXPECT_EQ(job.GetDicomError(), error);
@@ -758,7 +770,12 @@ bool LoadsAs(const std::vector<std::string>& files, const std::string& error, in
   }
   EXPECT_TRUE(loaded) << job.GetDicomError();
   EXPECT_EQ(target.depth, depth);
-  if (!loaded || target.depth != depth || bytes.size() < (first + depth) * plane * 2) return false;
+  if (!loaded || target.depth != depth) return false;
+  if (first < 0) {
+    EXPECT_EQ(target.information.geometryNotes, notes);
+    return true;
+  }
+  if (bytes.size() < (first + depth) * plane * 2) return false;
   EXPECT_EQ(std::memcmp(target.voxels.data(), bytes.data() + first * plane * 2, depth * plane * 2),
             0);
   EXPECT_EQ(target.information.geometryNotes, notes);
@@ -833,17 +850,33 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
 
 // A series' folder whose file of several frames, or whose slice of another class, may sort before
 // its slices, among them or after them: the same volume wherever it is listed, every file of the
-// folder left out named with its reason, or the folder refused naming the volumes it holds.
+// folder left out named with its reason, or the folder refused naming the volumes it holds. So
+// for a folder beside whose series lies a file of another series: opened by the folder, it names
+// both series' volumes; opened by a file, its series loads and the other series' files are named.
 TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
   REQUIRE_GENERATED();
+  enum : unsigned { kFirst = 1, kMiddle = 2, kLast = 4, kAnywhere = 7 };
+  enum class Chosen { Either, ByFile, ByFolder };
   struct Case {
     const char* folder;
-    const char* moved;  // the file listed first, in the middle and last
-    int first;          // the phantom's slice the volume begins with
+    const char* moved;  // the file listed first, in the middle or last
+    int first;          // the phantom's slice the volume begins with; -1: the moved file's volume
     int depth;
-    const char* error;  // empty: loads
+    std::string error;  // empty: loads
     const char* notes;
+    Chosen chosen = Chosen::Either;  // how the files were chosen: by the first file, the folder
+    unsigned at = kAnywhere;         // where the moved file is listed
   };
+  const auto twoSeries = [](const std::string& other) {
+    return "The folder holds the volumes of 2 series (" + other +
+           ", the 12 files S00.dcm to S11.dcm); choose a file of the one to open, or put each "
+           "series in a folder of its own.";
+  };
+  const char* const kSlicesLeftOut =
+      "12 file(s) of the series' folder are of another series and were left out: S00.dcm, "
+      "S01.dcm, S02.dcm, S03.dcm, S04.dcm and 7 more.\n";
+  const char* const kOtherLeftOut =
+      "1 file(s) of the series' folder are of another series and were left out: A00.dcm.\n";
   const Case cases[] = {
       {"sorted_three", "M00.dcm", 3, 9, "",
        "Slice M00.dcm holds 3 frames, where a slice holds one; it was left out.\n"},
@@ -866,25 +899,44 @@ TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
        "The folder holds 2 volumes of the series (the 8 frames of M00.dcm, the slice S08.dcm); "
        "put each in a folder of its own to open it.",
        ""},
+      // Opened by the folder, a folder holding another series' volume opens neither.
+      {"other_frames", "A00.dcm", 0, 0, twoSeries("the 2 frames of A00.dcm"), "", Chosen::ByFolder},
+      {"other_slice", "A00.dcm", 0, 0, twoSeries("the slice A00.dcm"), "", Chosen::ByFolder},
+      // Opened by a file, the file's series, the other's files named.
+      {"other_frames", "A00.dcm", -1, 2, "", kSlicesLeftOut, Chosen::ByFile, kFirst},
+      {"other_frames", "A00.dcm", 0, 12, "", kOtherLeftOut, Chosen::ByFile, kMiddle | kLast},
+      {"other_slice", "A00.dcm", -1, 1, "", kSlicesLeftOut, Chosen::ByFile, kFirst},
+      {"other_slice", "A00.dcm", 0, 12, "", kOtherLeftOut, Chosen::ByFile, kMiddle | kLast},
   };
   for (const Case& c : cases) {
     std::vector<std::string> sorted;
     for (const auto& entry : std::filesystem::directory_iterator(Generated() + "/" + c.folder))
       if (entry.path().filename() != c.moved) sorted.push_back(entry.path().string());
     std::sort(sorted.begin(), sorted.end());
-    for (const size_t at : {size_t(0), sorted.size() / 2, sorted.size()}) {
-      SCOPED_TRACE(std::string(c.folder) + ", " + c.moved + " listed at " + std::to_string(at));
-      std::vector<std::string> files = sorted;
-      files.insert(files.begin() + static_cast<std::ptrdiff_t>(at),
-                   Generated() + "/" + c.folder + "/" + c.moved);
-      RecordingCallback target;
-      if (!LoadsAs(files, c.error, c.first, c.depth, c.notes, target)) continue;
-      const VolumeInformation& info = target.information;
-      EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
-      EXPECT_NEAR(info.position[2], 696.21 + 5.0 * c.first, 1e-6);
-      VoruzoMedicalObject3DInfo preview;
-      ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true));
-      ExpectSameGeometry(info, preview);
+    for (const SeriesChoice choice : {SeriesChoice::ByFile, SeriesChoice::ByFolder}) {
+      if ((c.chosen == Chosen::ByFile && choice != SeriesChoice::ByFile) ||
+          (c.chosen == Chosen::ByFolder && choice != SeriesChoice::ByFolder))
+        continue;
+      for (const unsigned at : {kFirst, kMiddle, kLast}) {
+        if (!(c.at & at)) continue;
+        const size_t index = at == kFirst ? 0 : at == kMiddle ? sorted.size() / 2 : sorted.size();
+        SCOPED_TRACE(std::string(c.folder) + ", " + c.moved + " listed at " +
+                     std::to_string(index) +
+                     (choice == SeriesChoice::ByFolder ? ", by the folder" : ", by a file"));
+        std::vector<std::string> files = sorted;
+        files.insert(files.begin() + static_cast<std::ptrdiff_t>(index),
+                     Generated() + "/" + c.folder + "/" + c.moved);
+        RecordingCallback target;
+        if (!LoadsAs(files, c.error, c.first, c.depth, c.notes, target, choice)) continue;
+        const VolumeInformation& info = target.information;
+        if (c.first >= 0) {
+          EXPECT_NEAR(info.voxelSize[2], 5.0, 1e-9);
+          EXPECT_NEAR(info.position[2], 696.21 + 5.0 * c.first, 1e-6);
+        }
+        VoruzoMedicalObject3DInfo preview;
+        ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true, choice));
+        ExpectSameGeometry(info, preview);
+      }
     }
   }
 }

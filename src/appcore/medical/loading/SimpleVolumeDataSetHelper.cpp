@@ -303,6 +303,56 @@ std::string NamedInNote(const std::vector<std::string>& names) {
   return text;
 }
 
+// Why a file of the list is none of the series' slices when it is an image of another series.
+const char kOtherSeries[] = "are of another series";
+
+// The image files of one series in a sort's list, to name its volume.
+struct ListedSeries {
+  std::vector<std::string> names;
+  int32_t frames = 1;  // of its first file
+  bool volume = false;  // one of its files is of a volume's class
+  void Add(const std::string& name, const ListedImage& image) {
+    if (names.empty()) frames = image.frames;
+    names.push_back(name);
+    volume = volume || image.volumeClass;
+  }
+};
+
+// The reason a folder's files give no volume when, beside the first file's series (listed
+// first), they hold a volume of another series: each series' volume named by its files; empty
+// when they hold one.
+std::string SeveralSeriesFault(std::vector<std::pair<std::string, ListedSeries>> series) {
+  // The first file's series is a volume however its files are classed (it is the reference for
+  // being of a volume's class); it has no file when its first file no longer read as its image.
+  const std::string reference = series.front().first;
+  series.erase(std::remove_if(series.begin(), series.end(),
+                              [&](const auto& entry) {
+                                return entry.second.names.empty() ||
+                                       (entry.first != reference && !entry.second.volume);
+                              }),
+               series.end());
+  if (series.size() < 2) return std::string();
+  for (auto& entry : series) std::sort(entry.second.names.begin(), entry.second.names.end());
+  // Named in the order of their names, as the folder shows them.
+  std::sort(series.begin(), series.end(), [](const auto& a, const auto& b) {
+    return a.second.names.front() < b.second.names.front();
+  });
+  std::vector<std::string> volumes;
+  for (const auto& [uid, files] : series) {
+    const std::vector<std::string>& names = files.names;
+    if (names.size() > 1)
+      volumes.push_back("the " + std::to_string(names.size()) + " files " + names.front() +
+                        " to " + names.back());
+    else if (files.frames > 1)
+      volumes.push_back("the " + std::to_string(files.frames) + " frames of " + names.front());
+    else
+      volumes.push_back("the slice " + names.front());
+  }
+  return "The folder holds the volumes of " + std::to_string(series.size()) + " series (" +
+         NamedInNote(volumes) +
+         "); choose a file of the one to open, or put each series in a folder of its own.";
+}
+
 // The last sort's result with what identified its files, shared by the GUI thread's check and the
 // loading thread.
 struct SortMemo {
@@ -316,6 +366,7 @@ struct SortMemo {
   std::vector<std::string> files;
   std::vector<Stamp> stamps;
   bool skipUnusable = false;
+  SeriesChoice choice = SeriesChoice::ByFile;
   std::vector<SliceRecord> slices;
   std::string duplicatesNote;
   std::string sortNotes;
@@ -622,9 +673,11 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
                                                        PatientDataSet& dataSet, bool withPixels,
                                                        uint32_t frame, void* frameMemory,
                                                        size_t frameMemorySize, std::string* unreadable,
-                                                       std::unique_ptr<DataAdapter>* parsed) {
+                                                       std::unique_ptr<DataAdapter>* parsed,
+                                                       bool* ownClass) {
   static const char kDamaged[] = "could not be read (empty, cut short or damaged)";
   if (unreadable) unreadable->clear();
+  if (ownClass) *ownClass = false;
   std::unique_ptr<DataAdapter> adapter(DataAdapter::Create(DataAdapterKind::ZediduFile, path));
   if (!adapter) {
     if (unreadable) *unreadable = kDamaged;
@@ -645,7 +698,8 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
   // class, as the one maker's Secondary Capture slices must be to count as CT.
   const int32_t own = 0, sop = m_sopClass;
   bool filled = adapter->Fill(dataSet, rows, &a, &b, &c, &d, &own);
-  if (sop != 0 && (!filled || rows.Count() != 1 || !IsVolumeImage(rows.First()))) {
+  const bool asOwn = filled && rows.Count() == 1 && IsVolumeImage(rows.First());
+  if (sop != 0 && !asOwn) {
     dataSet.DeleteRows();
     filled = adapter->Fill(dataSet, rows, &a, &b, &c, &d, &sop);
   }
@@ -665,6 +719,7 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
   DataRow* row = rows.First();
   if (!row || !row->IsOfFamily(DataRowFamily::Image)) return nullptr;
   if (parsed) *parsed = std::move(adapter);
+  if (ownClass) *ownClass = asOwn;
   return static_cast<ImageDataRow*>(row);
 }
 
@@ -672,10 +727,12 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageWithSeries(const std::string& 
                                                              PatientDataSet& dataSet,
                                                              SeriesDataRow*& series,
                                                              std::string* unreadable,
-                                                             std::unique_ptr<DataAdapter>* parsed) {
+                                                             std::unique_ptr<DataAdapter>* parsed,
+                                                             bool* ownClass) {
   series = nullptr;
   dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-  ImageDataRow* image = ReadImageFile(path, dataSet, false, 0, nullptr, 0, unreadable, parsed);
+  ImageDataRow* image =
+      ReadImageFile(path, dataSet, false, 0, nullptr, 0, unreadable, parsed, ownClass);
   PatientDataRow* patient = nullptr;
   StudyDataRow* study = nullptr;
   if (!image || !dataSet.GetPatientOfInstance(image, patient) ||
@@ -696,16 +753,25 @@ bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, 
 }
 
 std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
-    const std::string& path, const std::string& referenceSeriesUID, std::string* leftOut) {
+    const std::string& path, const std::string& referenceSeriesUID, std::string* leftOut,
+    ListedImage* listed) {
   if (leftOut) leftOut->clear();
+  if (listed) *listed = ListedImage();
   PatientDataSet dataSet;
   SeriesDataRow* series = nullptr;
   std::string unreadable;
+  bool ownClass = false;
   // The record is made of one reading of the file: its attributes, and the functional groups of
   // a file placed by them, read from the file as it was loaded once.
   std::unique_ptr<DataAdapter> parsed;
-  const ImageDataRow* image = ReadImageWithSeries(path, dataSet, series, &unreadable, &parsed);
+  const ImageDataRow* image =
+      ReadImageWithSeries(path, dataSet, series, &unreadable, &parsed, &ownClass);
   if (!unreadable.empty() && leftOut) *leftOut = unreadable;
+  if (image && listed) {
+    listed->series = series->seriesInstanceUID.GetValue();
+    listed->volumeClass = ownClass;
+    listed->frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+  }
   if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
   auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(parsed.get());
   if (!file) return std::nullopt;
@@ -809,8 +875,8 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   if (stamped) {
     SortMemo& memo = LastSort();
     std::lock_guard<std::mutex> guard(memo.lock);
-    if (memo.valid && memo.skipUnusable == skipUnusable && memo.files == files &&
-        memo.stamps == stamps) {
+    if (memo.valid && memo.skipUnusable == skipUnusable && memo.choice == m_seriesChoice &&
+        memo.files == files && memo.stamps == stamps) {
       m_sortedSlices = memo.slices;
       m_duplicatesNote = memo.duplicatesNote;
       m_sortNotes = memo.sortNotes;
@@ -834,6 +900,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   const size_t batchSize = static_cast<size_t>(std::min(count, kBatch));
   std::vector<std::optional<SliceRecord>> records(batchSize);
   std::vector<std::string> reasons(batchSize);
+  std::vector<ListedImage> images(batchSize);
   // What a file's reading threw reaches the caller when that file's turn comes, as it did when
   // one thread read them all.
   std::vector<std::exception_ptr> thrown(batchSize);
@@ -843,6 +910,8 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   // the series it lies (a gap in the middle also shows as missing slices; at either end nothing
   // else would tell). The reasons in the order first met, each with its files.
   std::vector<std::pair<std::string, std::vector<std::string>>> leftOut;
+  // The image files of each series met, its own first, each series in the order first met.
+  std::vector<std::pair<std::string, ListedSeries>> series{{reference, {}}};
   for (int32_t first = 0; first < count; first += kBatch) {
     const int32_t last = std::min(count, first + kBatch);
     ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {
@@ -850,8 +919,8 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         const auto at = static_cast<size_t>(k);
         thrown[at] = nullptr;
         try {
-          records[at] =
-              ReadSliceRecord(files[static_cast<size_t>(first + k)], reference, &reasons[at]);
+          records[at] = ReadSliceRecord(files[static_cast<size_t>(first + k)], reference,
+                                        &reasons[at], &images[at]);
         } catch (...) {
           records[at].reset();
           thrown[at] = std::current_exception();
@@ -862,6 +931,14 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
       if (thrown[static_cast<size_t>(i - first)])
         std::rethrow_exception(thrown[static_cast<size_t>(i - first)]);
       std::optional<SliceRecord>& record = records[static_cast<size_t>(i - first)];
+      const ListedImage& image = images[static_cast<size_t>(i - first)];
+      if (!image.series.empty()) {
+        auto same = std::find_if(series.begin(), series.end(),
+                                 [&](const auto& entry) { return entry.first == image.series; });
+        if (same == series.end()) same = series.insert(series.end(), {image.series, {}});
+        same->second.Add(FileNameOf(files[static_cast<size_t>(i)]), image);
+        if (image.series != reference) reasons[static_cast<size_t>(i - first)] = kOtherSeries;
+      }
       if (record) {
         placer.Add(std::move(*record));
       } else if (skipUnusable && !reasons[static_cast<size_t>(i - first)].empty()) {
@@ -878,6 +955,12 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     }
   }
   PlacedSlices placed = placer.Finish();
+  if (m_seriesChoice == SeriesChoice::ByFolder) {
+    // Nothing chose which of the folder's volumes to open: the one whose file sorts first is
+    // no better a guess than any other.
+    const std::string several = SeveralSeriesFault(series);
+    if (!several.empty()) placed = PlacedSlices{{}, {}, {}, several};
+  }
   m_lastError = placed.error;
   m_duplicatesNote = placed.duplicatesNote;
   m_sortNotes = placed.notes;
@@ -895,6 +978,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     memo.files = files;
     memo.stamps = std::move(stamps);
     memo.skipUnusable = skipUnusable;
+    memo.choice = m_seriesChoice;
     memo.slices = m_sortedSlices;
     memo.duplicatesNote = m_duplicatesNote;
     memo.sortNotes = m_sortNotes;

@@ -15,6 +15,7 @@
 #include "datamodel/CoreDataType.h"
 #include "datamodel/FrameGeometry.h"
 #include "datamodel/ModalityImageRows.h"
+#include "appcore/medical/loading/SeriesChoice.h"
 #include "datamodel/PatientDataSet.h"
 
 namespace ZenaraDental {
@@ -83,6 +84,14 @@ struct SliceRecord {
   // Why the Pixel Spacing given cannot be right (hasPixelSpacing is then false). Empty when it is
   // absent or plausible.
   std::string pixelSpacingFault;
+};
+
+// What a file of a sort's list is beside its slice record: the series of its image (empty when
+// it gives none), whether the image is of a volume's class by its own SOP class, and its frames.
+struct ListedImage {
+  std::string series;
+  bool volumeClass = false;
+  int32_t frames = 1;
 };
 
 // The values of a slice that may be written with a comma for the decimal point, as bits of
@@ -237,6 +246,9 @@ class SimpleVolumeDataSetHelper {
   // The usable CT image files of the first file's series, in increasing position along the
   // normal; a file at the same position as an earlier one is dropped. `skipUnusable` false
   // stops at the first unusable file. The records of the kept files stay in SortedSlices().
+  // The images of other series are left out, named in the notes; files chosen by their folder
+  // (SetSeriesChoice) that hold a volume of another series give no file, the reason naming each
+  // series' volume.
   // A file of several frames of the series is no slice (see PlacedSlices): true with no file
   // sorted when it is the series' only volume.
   // The last sort of the process is reused while the same files, unchanged (size and time of
@@ -246,6 +258,8 @@ class SimpleVolumeDataSetHelper {
                              std::vector<std::string>& sorted, bool skipUnusable);
   // Drops the last sort of the process, so that the next one reads its files.
   static void ForgetLastSort();
+  // How the files of the sorts to come were chosen (by their first file, unless told).
+  void SetSeriesChoice(SeriesChoice choice) { m_seriesChoice = choice; }
   // Defaults of the rows a new data set is made with (see Init); each false for a null row.
   // The patient gets none; the study and series their dates and UIDs; the equipment the
   // program's own values (CompleteEquipmentRow); every instance its UID, number, creation date and character set, an
@@ -303,24 +317,29 @@ class SimpleVolumeDataSetHelper {
   // left empty otherwise. `parsed`
   // (when given) takes the adapter that read the image, still holding the file parsed, so that
   // whatever else is read of it (its functional groups) is read from that same reading.
+  // `ownClass` (when given) is set when the image was read as its own class, one of a volume's.
   ImageDataRow* ReadImageFile(const std::string& path, PatientDataSet& dataSet, bool withPixels,
                               uint32_t frame, void* frameMemory = nullptr,
                               size_t frameMemorySize = 0, std::string* unreadable = nullptr,
-                              std::unique_ptr<DataAdapter>* parsed = nullptr);
+                              std::unique_ptr<DataAdapter>* parsed = nullptr,
+                              bool* ownClass = nullptr);
   // Reads one file's attributes into `dataSet` (its rows compared loosely); the file's image row,
   // with its series row in `series`, when the image has its patient, study and series, else
   // null.
   ImageDataRow* ReadImageWithSeries(const std::string& path, PatientDataSet& dataSet,
                                     SeriesDataRow*& series, std::string* unreadable = nullptr,
-                                    std::unique_ptr<DataAdapter>* parsed = nullptr);
+                                    std::unique_ptr<DataAdapter>* parsed = nullptr,
+                                    bool* ownClass = nullptr);
   // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
   // nothing; `leftOut` (when given) then says why a file that may be a slice of the series is
   // none (it does not read as DICOM at all, or it is of the series but nothing places it), and
-  // is left empty for a file that is no slice of the series. Reads only the file and the
-  // object's SOP class, so files are read side by side.
+  // is left empty for a file that is no slice of the series. `listed` (when given) takes what
+  // the file's image is. Reads only the file and the object's SOP class, so files are read side
+  // by side.
   std::optional<SliceRecord> ReadSliceRecord(const std::string& path,
                                              const std::string& referenceSeriesUID,
-                                             std::string* leftOut = nullptr);
+                                             std::string* leftOut = nullptr,
+                                             ListedImage* listed = nullptr);
 
   bool m_valid = false;
   PatientDataSet m_dataSet;
@@ -341,6 +360,7 @@ class SimpleVolumeDataSetHelper {
   std::string m_duplicatesNote;  // the files of the last sort at the place of an earlier one
   std::string m_sortNotes;      // the files the last sort left out and why, one per line
   std::string m_lastError;  // the reason the last sort or read refused, for the user
+  SeriesChoice m_seriesChoice = SeriesChoice::ByFile;
 
  private:
   void Init();

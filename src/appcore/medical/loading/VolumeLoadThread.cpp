@@ -32,7 +32,7 @@ void VolumeLoadThread::Cancel() {
 }
 
 bool VolumeLoadThread::Start(const std::vector<std::string>& files, ProgressHandler progress,
-                             DoneHandler done) {
+                             DoneHandler done, SeriesChoice choice) {
   if (IsRunning() || files.empty()) return false;
   Join();
   // The previous object (and its displayed volume) goes here, on the GUI thread, before the new
@@ -52,8 +52,8 @@ bool VolumeLoadThread::Start(const std::vector<std::string>& files, ProgressHand
   shared->job.SetMessageSink([poster, progress](const std::string& text, double value) {
     if (progress) poster([progress, text, value] { progress(text, value); });
   });
-  m_thread = std::thread([shared, poster, done, files, object, name] {
-    const bool loaded = shared->job.Load(object, files);
+  m_thread = std::thread([shared, poster, done, files, object, name, choice] {
+    const bool loaded = shared->job.Load(object, files, choice);
     VolumeLoadResult result;
     if (shared->cancelled.load() || shared->job.IsCancelled()) {
       result.outcome = 0;

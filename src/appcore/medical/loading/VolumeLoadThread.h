@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "appcore/medical/loading/SeriesChoice.h"
+
 class VoruzoMedicalObject3D;
 
 struct VolumeLoadResult {
@@ -35,9 +37,11 @@ class VolumeLoadThread {
   VolumeLoadThread& operator=(const VolumeLoadThread&) = delete;
 
   // GUI thread. The first file is the one the user chose (the object's name), the others the
-  // candidate slices of its folder. False when a load is already running, the list is empty or
-  // no medical object can be made (then nothing is posted).
-  bool Start(const std::vector<std::string>& files, ProgressHandler progress, DoneHandler done);
+  // candidate slices of its folder; `choice` says whether the user chose that file or the
+  // folder. False when a load is already running, the list is empty or no medical object can be
+  // made (then nothing is posted).
+  bool Start(const std::vector<std::string>& files, ProgressHandler progress, DoneHandler done,
+             SeriesChoice choice = SeriesChoice::ByFile);
   // GUI thread: stops this load; the result comes as cancelled.
   void Cancel();
   bool IsRunning() const;

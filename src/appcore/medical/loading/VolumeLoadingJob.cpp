@@ -24,16 +24,16 @@ bool VolumeLoadingJob::IsCancelled() const {
 }
 
 bool VolumeLoadingJob::Load(VoruzoMedicalObject3DCallback* object,
-                            const std::vector<std::string>& files) {
+                            const std::vector<std::string>& files, SeriesChoice choice) {
   if (IsCancelled() || files.empty() || !object) return false;
-  if (LoadDicom(object, files)) return true;
+  if (LoadDicom(object, files, choice)) return true;
   if (IsCancelled()) return false;
   const bool loaded = LoadVolumeFile(object, files.front());
   return !IsCancelled() && loaded;
 }
 
 bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
-                                 const std::vector<std::string>& files) {
+                                 const std::vector<std::string>& files, SeriesChoice choice) {
   StateGuard state(*this, 2);
   m_dicomError.clear();
   if (files.empty()) return false;
@@ -41,6 +41,7 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
     // A directory file beside the slices never stands for the series.
     const std::vector<std::string> series = WithVolumeReferenceFirst(files);
     VoruzoSimpleVolumeDataSetHelper reader(series.front(), object, &m_control);
+    reader.SetSeriesChoice(choice);
     const int32_t frames = reader.ReadFirstInstance(series.front());
     bool loaded = false;
     if (reader.ReadsAsMultiFrame(frames, series))
@@ -81,10 +82,12 @@ void VolumeLoadingJob::Cancel() {
 }
 
 bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
-                                const std::vector<std::string>& files, bool readEveryFile) {
+                                const std::vector<std::string>& files, bool readEveryFile,
+                                SeriesChoice choice) {
   if (files.empty() || !object) return false;
   const std::vector<std::string> series = WithVolumeReferenceFirst(files);
   VoruzoSimpleVolumeDataSetHelper reader(series.front(), object);
+  reader.SetSeriesChoice(choice);
   const int32_t frames = reader.ReadFirstInstance(series.front());
   if (reader.ReadsAsMultiFrame(frames, series))
     return reader.ReadMultiFrameInformationAndComplete(series.front());

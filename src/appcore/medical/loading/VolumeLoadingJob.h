@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "appcore/medical/loading/SeriesChoice.h"
 #include "appcore/medical/loading/VolumeLoadControl.h"
 
 class VoruzoMedicalObject3D;
@@ -23,8 +24,11 @@ class VolumeLoadingJob {
   VolumeLoadingJob& operator=(const VolumeLoadingJob&) = delete;
 
   // Loading thread. True when the DICOM read succeeded, or the raw read did and no cancel came.
-  bool Load(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files);
-  bool LoadDicom(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files);
+  // `choice` says how the user chose the files: which of the folder's series is the volume.
+  bool Load(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files,
+            SeriesChoice choice = SeriesChoice::ByFile);
+  bool LoadDicom(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files,
+                 SeriesChoice choice = SeriesChoice::ByFile);
   bool LoadVolumeFile(VoruzoMedicalObject3DCallback* object, const std::string& path);
   // GUI thread: stops the read that runs, and any that would start later in this job.
   void Cancel();
@@ -59,6 +63,8 @@ class VolumeLoadingJob {
   std::string m_dicomError;
 };
 
-// The information of a DICOM volume without its voxels, into an information-only object.
+// The information of a DICOM volume without its voxels, into an information-only object, the
+// files chosen as `choice` says (as the load will take them).
 bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
-                                const std::vector<std::string>& files, bool readEveryFile);
+                                const std::vector<std::string>& files, bool readEveryFile,
+                                SeriesChoice choice = SeriesChoice::ByFile);
