@@ -66,25 +66,6 @@ int64_t RegularFile::Read(void* buffer, std::size_t count) {
   return static_cast<int64_t>(done);
 }
 
-bool RegularFile::ReadAll(std::string& bytes, uint64_t maxBytes) {
-  bytes.clear();
-  if (m_descriptor < 0 || ::lseek(m_descriptor, 0, SEEK_SET) != 0) return false;
-  if (Size() <= maxBytes) bytes.reserve(static_cast<std::size_t>(Size()));
-  char block[65536];
-  for (;;) {
-    // At most one byte past the bound is asked for: reading it tells the file is larger.
-    const uint64_t room = maxBytes - bytes.size();
-    const std::size_t ask = room < sizeof block ? static_cast<std::size_t>(room) + 1 : sizeof block;
-    const int64_t n = Read(block, ask);
-    if (n < 0) break;
-    if (n == 0) return true;
-    bytes.append(block, static_cast<std::size_t>(n));
-    if (static_cast<uint64_t>(n) > room) return false;  // past the bound
-  }
-  bytes.clear();
-  return false;
-}
-
 std::string RegularFile::DescriptorPath() const {
   return m_descriptor >= 0 ? "/proc/self/fd/" + std::to_string(m_descriptor) : std::string();
 }
@@ -113,14 +94,48 @@ FILE* OpenRegularFileStream(const std::string& path, const char* mode) {
   return file.ReleaseAsStream(mode);
 }
 
-bool ReadRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes,
-                     std::string* refusal) {
+WholeFileRead ReadRegularFile(RegularFile& file, std::string& bytes, uint64_t maxBytes) {
+  using Outcome = WholeFileRead::Outcome;
   bytes.clear();
+  WholeFileRead read;
+  if (!file.IsOpen()) {
+    read.refusal = file.Refusal();
+    return read;
+  }
+  if (file.Size() > maxBytes) {
+    read.outcome = Outcome::TooLarge;
+    read.size = file.Size();
+    return read;
+  }
+  read.outcome = Outcome::Unreadable;
+  if (::lseek(file.Descriptor(), 0, SEEK_SET) != 0) return read;
+  bytes.reserve(static_cast<std::size_t>(file.Size()));
+  char block[65536];
+  for (;;) {
+    // At most one byte past the bound is asked for: reading it tells the file is larger.
+    const uint64_t room = maxBytes - bytes.size();
+    const std::size_t ask = room < sizeof block ? static_cast<std::size_t>(room) + 1 : sizeof block;
+    const int64_t n = file.Read(block, ask);
+    if (n < 0) break;
+    if (n == 0) {
+      read.outcome = Outcome::Read;
+      return read;
+    }
+    if (static_cast<uint64_t>(n) > room) {
+      read.outcome = Outcome::TooLarge;
+      read.size = maxBytes + 1;
+      break;
+    }
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  bytes.clear();
+  bytes.shrink_to_fit();
+  return read;
+}
+
+WholeFileRead ReadRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes) {
   RegularFile file(path);
-  if (refusal != nullptr) *refusal = file.Refusal();
-  if (file.IsOpen() && file.ReadAll(bytes, maxBytes)) return true;
-  bytes.clear();
-  return false;
+  return ReadRegularFile(file, bytes, maxBytes);
 }
 
 bool IsRegularFile(const std::string& path) {

@@ -46,12 +46,6 @@ class RegularFile {
   // Up to `count` bytes from the present offset (short reads repeated): the number read, fewer
   // only at the end of the file; -1 on a read error or when not open.
   int64_t Read(void* buffer, std::size_t count);
-  // The whole file from its start into `bytes` when it holds at most `maxBytes`. False when it
-  // holds more (`bytes` then holds its first maxBytes + 1 bytes, so that a caller can say so in
-  // the words it uses for a text too long), and false with `bytes` empty when it cannot be read
-  // or is not open. Never reads more than one byte past the bound, whatever size the file has or
-  // grows to.
-  bool ReadAll(std::string& bytes, uint64_t maxBytes);
 
   // A path that opens this very file, for a library that takes only a path: the descriptor's
   // entry under /proc/self/fd. Whatever the path given to the constructor leads to by then, this
@@ -80,11 +74,32 @@ class RegularFile {
 // when `mode` has '+'. Null (errno set) when the path leads to no regular file.
 FILE* OpenRegularFileStream(const std::string& path, const char* mode = "rb");
 
-// The whole of a regular file of at most `maxBytes`; false (and `bytes` empty) otherwise, with
-// the reason in `refusal` when given (empty when the file opened but was too large or
-// unreadable).
-bool ReadRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes,
-                     std::string* refusal = nullptr);
+// What reading a whole regular file gave.
+struct WholeFileRead {
+  enum class Outcome {
+    Read,
+    NotOpened,   // the path leads to no regular file, or it cannot be opened (`refusal` says)
+    TooLarge,    // it holds more than the bound (`size` says how much)
+    Unreadable,  // a read failed
+  };
+  Outcome outcome = Outcome::NotOpened;
+  // For TooLarge, what the file holds: the size of the file as opened, or, for one that gives
+  // no size (a file of the kernel's) or grows while it is read, at least the bound plus one.
+  uint64_t size = 0;
+  // For NotOpened, why, in words for a log or a message (RegularFile::Refusal).
+  std::string refusal;
+
+  bool TooLarge() const { return outcome == Outcome::TooLarge; }
+  explicit operator bool() const { return outcome == Outcome::Read; }
+};
+
+// The whole of a regular file of at most `maxBytes`, from its start, into `bytes` (left empty
+// whenever it is not read). A file whose size as opened is past the bound is refused unread,
+// so that a sparse file of gigabytes costs neither time nor memory; one that gives no size, or
+// grows while it is read, is read no further than one byte past the bound.
+WholeFileRead ReadRegularFile(RegularFile& file, std::string& bytes, uint64_t maxBytes);
+// The same for the regular file `path` leads to, opened here.
+WholeFileRead ReadRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes);
 
 // Whether `path` leads (through its symbolic links) to a regular file, asked without opening
 // it. Only for telling what a path is (listing a folder, choosing a message): a reader opens

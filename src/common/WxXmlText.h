@@ -46,11 +46,15 @@ constexpr std::size_t kMaxWxXmlTextWork = std::size_t(1) << 30;
 // holding as many objects as the program shows stays under 4 MB.
 constexpr std::size_t kMaxWxXmlFileBytes = 8 * 1024 * 1024;
 
+// Why a text or file past kMaxWxXmlFileBytes is not read, in words for the user.
+inline wxString WxXmlTooLarge() {
+  return wxString::Format(_("it is larger than %d MB, the most the program reads"),
+                          static_cast<int>(kMaxWxXmlFileBytes >> 20));
+}
+
 // Why the text is not handed to wxXmlDocument (in words for the user); empty when it may be.
 inline wxString WxXmlTextRefusal(const std::string& text) {
-  if (text.size() > kMaxWxXmlFileBytes)
-    return wxString::Format(_("it is larger than %d MB, the most the program reads"),
-                            static_cast<int>(kMaxWxXmlFileBytes >> 20));
+  if (text.size() > kMaxWxXmlFileBytes) return WxXmlTooLarge();
   const XmlTextShape shape = MeasureWellFormedXml(text.data(), text.size(), kMaxXmlNesting,
                                                   kMaxXmlAttributes, kMaxWxXmlTextBytes);
   if (shape.unreadable) return _("it holds markup the program does not read");
@@ -104,17 +108,15 @@ inline bool LoadWxXmlStream(wxXmlDocument& document, wxInputStream& input,
 }
 
 // The text of the regular file at `path`, for LoadWxXmlText: false when the path leads to no
-// regular file (said in `why` when given) or the file cannot be read. A file past the bound is
-// read no further than one byte past it, and LoadWxXmlText refuses that text as too large.
+// regular file or to one past kMaxWxXmlFileBytes (either said in `why` when given), or the file
+// cannot be read.
 inline bool ReadWxXmlFileText(const wxString& path, std::string& text, wxString* why = nullptr) {
   if (why) why->clear();
-  text.clear();
   RegularFile file(path.utf8_string());
-  if (!file.IsOpen()) {
-    if (why && file.NotRegular()) *why = _("it is not a regular file");
-    return false;
-  }
-  return file.ReadAll(text, kMaxWxXmlFileBytes) || !text.empty();
+  const WholeFileRead read = ReadRegularFile(file, text, kMaxWxXmlFileBytes);
+  if (why && file.NotRegular()) *why = _("it is not a regular file");
+  if (why && read.TooLarge()) *why = WxXmlTooLarge();
+  return static_cast<bool>(read);
 }
 
 inline bool LoadWxXmlFile(wxXmlDocument& document, const wxString& path,

@@ -56,15 +56,13 @@ constexpr std::uint64_t kMaxXmlFileBytes = 256 * 1024 * 1024;
 inline bool LoadXmlFile(TiXmlDocument& document, const std::string& path,
                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING,
                         std::string* refusal = nullptr) {
-  RegularFile file(path);
-  // The size of the file opened, so that a file far too large is not read to find it out.
-  const bool tooLarge = file.IsOpen() && file.Size() > kMaxXmlFileBytes;
   std::string raw;
-  if (!file.IsOpen() || tooLarge || !file.ReadAll(raw, kMaxXmlFileBytes)) {
+  const WholeFileRead read = ReadRegularFile(path, raw, kMaxXmlFileBytes);
+  if (!read) {
     document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, encoding);
     if (refusal != nullptr)
-      *refusal = !file.IsOpen() ? file.Refusal()
-                 : tooLarge || raw.size() > kMaxXmlFileBytes
+      *refusal = read.outcome == WholeFileRead::Outcome::NotOpened ? read.refusal
+                 : read.TooLarge()
                      ? path + " is larger than " + std::to_string(kMaxXmlFileBytes >> 20) +
                            " MB, more than any XML document the program reads"
                      : path + " cannot be read";

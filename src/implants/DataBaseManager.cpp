@@ -105,7 +105,9 @@ bool CDataBaseManager::ReadCatalogueFile(const std::string& path) {
   ImplantDataSet catalogue;
   DataAdapterModule::XmlCodecModule::ImplantXmlDataAdapter adapter(path);
   if (!adapter.Fill(catalogue)) {
-    ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot read implant xml catalog");
+    const std::string& why = adapter.GetError().GetText();
+    ZD_IMPLANT_ERROR("DATABASEMANAGER::cannot read implant xml catalog" +
+                     (why.empty() ? std::string() : ": " + why));
     return false;
   }
   return ImportCatalogue(catalogue);

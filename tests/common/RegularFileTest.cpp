@@ -18,6 +18,7 @@
 
 using ZenaraDental::ReadRegularFile;
 using ZenaraDental::RegularFile;
+using ZenaraDental::WholeFileRead;
 
 namespace {
 
@@ -53,13 +54,13 @@ TEST(RegularFile, OnlyARegularFileOpens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string bytes;
-    std::string refusal;
-    const bool read = zdtest::ReadWithoutWaitingOn(
-        dir + "/pipe", [&] { return ReadRegularFile(c.path, bytes, 1 << 20, &refusal); },
-        "the open");
-    EXPECT_EQ(read, c.opens);
+    const WholeFileRead read = zdtest::ReadWithoutWaitingOn(
+        dir + "/pipe", [&] { return ReadRegularFile(c.path, bytes, 1 << 20); }, "the open");
+    EXPECT_EQ(static_cast<bool>(read), c.opens);
+    EXPECT_EQ(read.outcome,
+              c.opens ? WholeFileRead::Outcome::Read : WholeFileRead::Outcome::NotOpened);
     EXPECT_EQ(bytes, c.opens ? "contents" : "");
-    EXPECT_EQ(refusal, c.refusal[0] == ' ' ? c.path + c.refusal : std::string(c.refusal));
+    EXPECT_EQ(read.refusal, c.refusal[0] == ' ' ? c.path + c.refusal : std::string(c.refusal));
     const RegularFile file(c.path);
     EXPECT_EQ(file.NotRegular(), std::string(c.refusal) == " is not a regular file");
   }
@@ -78,21 +79,54 @@ TEST(RegularFile, OnlyARegularFileOpens) {
   EXPECT_EQ(ZenaraDental::OpenRegularFileStream(dir + "/pipe"), nullptr);
 }
 
-// A file of exactly the bound reads; one byte more is refused, having read that one byte past
-// the bound and no more.
-TEST(RegularFile, ReadsNoFurtherThanOneBytePastTheBound) {
-  const std::string path = zdtest::MakeTempDir() + "/file";
+// A file of exactly the bound reads; one past it is refused by the size of the file as opened,
+// with that size and before anything is read: a sparse file of 5 GB leaves the descriptor at its
+// start. A file that gives no size (the kernel's) or grows past the bound once opened is read
+// no further than one byte past the bound.
+TEST(RegularFile, AFilePastTheBoundIsRefusedByItsSizeUnread) {
+  const std::string dir = zdtest::MakeTempDir();
+  const std::string path = dir + "/file";
   Write(path, std::string(100000, 'x'));
   std::string bytes;
   EXPECT_TRUE(ReadRegularFile(path, bytes, 100000));
   EXPECT_EQ(bytes.size(), 100000u);
-  EXPECT_FALSE(ReadRegularFile(path, bytes, 99999));
+  WholeFileRead read = ReadRegularFile(path, bytes, 99999);
+  EXPECT_TRUE(read.TooLarge());
+  EXPECT_EQ(read.size, 100000u);
   EXPECT_TRUE(bytes.empty());
-  RegularFile file(path);
-  EXPECT_FALSE(file.ReadAll(bytes, 70000));
-  EXPECT_EQ(bytes.size(), 70001u);
-  off_t at = ::lseek(file.Descriptor(), 0, SEEK_CUR);
-  EXPECT_EQ(at, 70001);
+
+  const std::string sparse = dir + "/sparse";
+  Write(sparse, "x");
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{5} << 30), 0);
+  {
+    RegularFile file(sparse);
+    ASSERT_TRUE(file.IsOpen());
+    read = ReadRegularFile(file, bytes, 1 << 20);
+    EXPECT_TRUE(read.TooLarge());
+    EXPECT_EQ(read.size, uint64_t{5} << 30);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(::lseek(file.Descriptor(), 0, SEEK_CUR), 0) << "read from";
+  }
+  ASSERT_EQ(::unlink(sparse.c_str()), 0);
+
+  Write(path, std::string(10, 'x'));
+  RegularFile growing(path);
+  ASSERT_TRUE(growing.IsOpen());
+  std::ofstream(path, std::ios::binary | std::ios::app) << std::string(200, 'y');
+  read = ReadRegularFile(growing, bytes, 100);
+  EXPECT_TRUE(read.TooLarge());
+  EXPECT_EQ(read.size, 101u);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(::lseek(growing.Descriptor(), 0, SEEK_CUR), 101);
+
+  RegularFile status("/proc/self/status");
+  ASSERT_TRUE(status.IsOpen());
+  ASSERT_EQ(status.Size(), 0u);
+  EXPECT_TRUE(ReadRegularFile(status, bytes, 1 << 20));
+  EXPECT_NE(bytes.find("Name:"), std::string::npos);
+  read = ReadRegularFile(status, bytes, 10);
+  EXPECT_TRUE(read.TooLarge());
+  EXPECT_EQ(read.size, 11u);
 }
 
 // The descriptor's name leads to the file opened, whatever its own name leads to by then: a
@@ -134,13 +168,13 @@ TEST(RegularFile, APipeSwappedInNeverHangsTheOpen) {
   });
   int read = 0, refused = 0;
   for (int i = 0; i < 3000; ++i) {
-    std::string bytes, refusal;
-    const bool ok = zdtest::ReadWithoutWaitingOn(
-        pipe, [&] { return ReadRegularFile(path, bytes, 100, &refusal); }, "the open", 5);
-    if (ok) {
+    std::string bytes;
+    const WholeFileRead opened = zdtest::ReadWithoutWaitingOn(
+        pipe, [&] { return ReadRegularFile(path, bytes, 100); }, "the open", 5);
+    if (opened) {
       EXPECT_EQ(bytes, "contents");
       ++read;
-    } else if (refusal == path + " is not a regular file") {
+    } else if (opened.refusal == path + " is not a regular file") {
       ++refused;
     }
   }

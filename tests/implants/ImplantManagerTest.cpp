@@ -413,6 +413,33 @@ TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
   EXPECT_EQ(m_recorder.LastStatus(), "Cannot delete: Ghost.");
 }
 
+// An installation whose catalogue is past what such a file may hold (sparse, so that nothing of
+// it is written) fails saying so, with the file's size and the bound, as an import names a
+// catalogue it leaves out; the other library of the request is installed all the same.
+TEST_F(ImplantManagerTest, AnInstallationCatalogueTooLargeIsSaidWithItsSize) {
+  ASSERT_TRUE(Start());
+  const std::string source = zdtest::MakeTempDir();
+  WriteFileBytes(
+      source + "/Beta.xml",
+      zdtest::ScrambleUpdateData(
+          zdtest::CatalogueText("Beta", "1", "Fix", {"name=\"B1\" lenght=\"10\""}), "k"));
+  fs::create_directories(source + "/Acme");
+  fs::create_directories(source + "/Beta");
+  for (const uint64_t size : {ImplantLibrary::kMaxScrambledBytes + 2, uint64_t{5} << 30}) {
+    SCOPED_TRACE(size);
+    WriteFileBytes(source + "/Acme.xml", "x");
+    fs::resize_file(source + "/Acme.xml", size);
+    EXPECT_FALSE(m_manager->InstallLibraries({{"Acme", {"5", ""}}, {"Beta", {"1", ""}}}, source));
+    EXPECT_EQ(m_recorder.LastStatus(),
+              "Error during the installation for \"Acme\" library: Acme.xml (it holds " +
+                  std::to_string((size + (1u << 20) - 1) >> 20) +
+                  " MB, more than the 32 MB a catalogue may hold)");
+    EXPECT_EQ(Installed("Acme"), "<none>");
+    EXPECT_EQ(Installed("Beta"), "1");
+  }
+  fs::remove(source + "/Acme.xml");
+}
+
 // A folder import takes one catalogue at a time and says at the end what it left out, by
 // name: a catalogue protected with another password (the files after it are still imported),
 // an archive of many large entries cut where the import's limit is reached, and a text that is

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "ImplantTestSupport.h"
+#include "ScopedEnv.h"
 #include "TestData.h"
+#include "appcore/constants/ProgramConstants.h"
 #include "implants/files/LibraryFiles.h"
+#include "implants/manager/ImplantManager.h"
 
 namespace {
 
@@ -217,14 +220,35 @@ TEST_F(LibraryFilesTest, ImportsAreBoundedInEntriesSizesAndTotal) {
 // the size is the opened file's, so a sparse file of gigabytes costs neither time nor memory.
 // The files are made sparse (a few bytes, then a hole up to the size, then a line end).
 TEST_F(LibraryFilesTest, EachKindOfLibraryFileIsReadWithinItsBound) {
-  const auto make = [](const std::string& path, uint64_t size) {
-    WriteFileBytes(path, "server=s\n");
+  const auto make = [](const std::string& path, const std::string& head, uint64_t size) {
+    WriteFileBytes(path, head);
     fs::resize_file(path, size - 1);
     std::ofstream(path, std::ios::app) << '\n';
     ASSERT_EQ(fs::file_size(path), size);
   };
   std::string text;
-  // What each reader read (bytes, or lines), or -1 when it refused the file.
+  // The catalogues the manager reads by their paths: those waiting in the library folder at its
+  // start, and the program's starter catalogue of its data folder.
+  const std::string catalogue =
+      zdtest::CatalogueText("Acme", "1", "Fix", {"name=\"A1\" lenght=\"10\""}) + "\n";
+  const std::string data = m_folder + "/data";
+  const zdtest::ScopedEnv dataEnv("ZD_DATA_DIR", data.c_str());
+  // The implants of a library folder read at a start after `import` (none when it fails to
+  // start), from a database of its own.
+  const auto implantsAfter =
+      [&](const std::function<void(ZenaraDental::CImplantManager&)>& import) {
+        const std::string library = m_folder + "/library";
+        fs::create_directories(library);
+        ZenaraDental::CImplantManager manager;
+        if (!manager.SetLibraryPath(library) || !manager.Initialize()) return int64_t{-2};
+        import(manager);
+        const auto implants =
+            static_cast<int64_t>(manager.CountImplants(ZenaraDental::sImplantFilter(true)));
+        manager.CloseDataBase();
+        fs::remove(library + "/implantLibrary.db");
+        return implants;
+      };
+  // What each reader read (bytes, lines or implants), or -1 when it refused the file.
   const struct {
     const char* kind;
     std::string path;
@@ -232,6 +256,7 @@ TEST_F(LibraryFilesTest, EachKindOfLibraryFileIsReadWithinItsBound) {
     uint64_t past;  // the least size past the bound the kind can have
     int64_t readAtBound;
     std::function<int64_t(const std::string&)> read;
+    std::string head = "server=s\n";
   } cases[] = {
       {"model file", m_folder + "/model.obj", kMaxEntryBytes, kMaxEntryBytes + 1,
        // Its two line ends left out.
@@ -242,8 +267,8 @@ TEST_F(LibraryFilesTest, EachKindOfLibraryFileIsReadWithinItsBound) {
          if (!ReadLibraryFile(path, "pw", other) || other != text) return -2;
          return static_cast<int64_t>(text.size());
        }},
-      {"installation catalogue", m_folder + "/Acme.xml", kMaxScrambledBytes,
-       kMaxScrambledBytes + 2, static_cast<int64_t>(kMaxScrambledBytes / 2),
+      {"installation catalogue", m_folder + "/Acme.xml", kMaxScrambledBytes, kMaxScrambledBytes + 2,
+       static_cast<int64_t>(kMaxScrambledBytes / 2),
        [&](const std::string& path) -> int64_t {
          const std::string unscrambled = ReadScrambledFile(path);
          return unscrambled.empty() ? -1 : static_cast<int64_t>(unscrambled.size());
@@ -261,13 +286,29 @@ TEST_F(LibraryFilesTest, EachKindOfLibraryFileIsReadWithinItsBound) {
          if (!ReadPendingRemovals(path, names)) return -1;
          return names[0] == "server=s" ? static_cast<int64_t>(names.size()) : -2;
        }},
+      {"catalogue waiting in the library folder at the start", m_folder + "/library/Acme.xml",
+       kMaxCatalogueBytes, kMaxCatalogueBytes + 1, 1,
+       [&](const std::string& path) -> int64_t {
+         // A catalogue taken is removed from the folder; one refused waits for the next start.
+         const int64_t implants = implantsAfter([](ZenaraDental::CImplantManager&) {});
+         return fs::exists(path) ? -1 : implants;
+       },
+       catalogue},
+      {"starter catalogue", data + "/" + ZenaraDental::Constants::ImplantLibrary::kStarterCatalogue,
+       kMaxCatalogueBytes, kMaxCatalogueBytes + 1, 1,
+       [&](const std::string&) -> int64_t {
+         const int64_t implants = implantsAfter(
+             [](ZenaraDental::CImplantManager& manager) { manager.ImportStarterCatalogue(); });
+         return implants > 0 ? implants : -1;
+       },
+       catalogue},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    make(c.path, c.bound);
+    make(c.path, c.head, c.bound);
     EXPECT_EQ(c.read(c.path), c.readAtBound) << "at the bound";
     for (const uint64_t size : {c.past, uint64_t{(5ull << 30) + 2}}) {
-      make(c.path, size);
+      make(c.path, c.head, size);
       EXPECT_EQ(c.read(c.path), -1) << size << " bytes";
     }
     fs::remove(c.path);
@@ -288,7 +329,7 @@ TEST_F(LibraryFilesTest, EachKindOfLibraryFileIsReadWithinItsBound) {
   fs::create_directories(folder);
   fs::rename(m_folder + "/sealed.zip", folder + "/a.xml");
   fs::rename(m_folder + "/c.xml", folder + "/b.xml");
-  make(folder + "/c.xml", 5ull << 30);
+  make(folder + "/c.xml", "server=s\n", 5ull << 30);
   CatalogueLimits limits;
   limits.catalogueBytes = 999;
   EXPECT_EQ(Skipped(ReadFolder(folder, "pw", limits)),

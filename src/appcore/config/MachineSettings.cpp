@@ -43,7 +43,7 @@ wxFileConfig* OpenMachineSettings() {
       cache.modified.tv_nsec == st.st_mtim.tv_nsec && cache.size == st.st_size)
     return cache.config.get();
   std::string text;
-  if (!file.ReadAll(text, kMaxMachineSettingsBytes)) return nullptr;
+  if (!ReadRegularFile(file, text, kMaxMachineSettingsBytes)) return nullptr;
   wxLogNull quiet;
   wxMemoryInputStream stream(text.data(), text.size());
   cache.config = std::make_unique<wxFileConfig>(stream);

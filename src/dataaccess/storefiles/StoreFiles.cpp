@@ -14,7 +14,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, uint64_t maxBytes) {
-  return ZenaraDental::ReadRegularFile(path, bytes, maxBytes);
+  return static_cast<bool>(ZenaraDental::ReadRegularFile(path, bytes, maxBytes));
 }
 
 }  // namespace DataAdapterModule

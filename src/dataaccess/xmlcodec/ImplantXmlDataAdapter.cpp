@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/RegularFile.h"
 #include "common/XmlText.h"
 #include "dataaccess/storefiles/StoreFiles.h"
 #include "dataaccess/xmlcodec/ImplantCatalogueDataSet.h"
@@ -26,9 +27,6 @@ const char kSystemAttribute[] = "issystem";
 const char kManufacturerElement[] = "manufacturer";
 const char kBrand[] = "brand";
 const char kImplant[] = "implant";
-
-// A catalogue file is a few megabytes at most; anything far larger is not one.
-constexpr uint64_t kMaxCatalogueBytes = 256ull * 1024 * 1024;
 
 bool IsNamed(const TiXmlElement& element, const char* name) {
   return std::strcmp(element.Value(), name) == 0;
@@ -146,6 +144,7 @@ bool ImplantXmlDataAdapter::AcceptRoot(TiXmlElement* root) {
 
 bool ImplantXmlDataAdapter::OpenDocument(OpenMode mode) {
   CloseDocument();
+  m_error.Reset();
   m_document = std::make_unique<TiXmlDocument>();
   if (mode == OpenMode::Create) {
     m_document->SetValue(m_source);
@@ -162,8 +161,13 @@ bool ImplantXmlDataAdapter::OpenDocument(OpenMode mode) {
     ParseXmlText(*m_document, m_source, TIXML_ENCODING_UTF8);
   } else {
     std::string bytes;
-    if (ReadWholeFile(m_source, bytes, kMaxCatalogueBytes))
-      ParseXmlText(*m_document, bytes, TIXML_ENCODING_UTF8);
+    const WholeFileRead read = ReadRegularFile(m_source, bytes, kMaxCatalogueFileBytes);
+    if (read.TooLarge())
+      m_error.Set(DataAdapterErrorCode::FillRefused, 0,
+                  m_source + " holds " + std::to_string(read.size) + " bytes, more than the " +
+                      std::to_string(kMaxCatalogueFileBytes) +
+                      " bytes a catalogue may hold: it is not read");
+    if (read) ParseXmlText(*m_document, bytes, TIXML_ENCODING_UTF8);
   }
   if (m_document->Error()) return false;
   if (AcceptRoot(m_document->FirstChildElement(kLegacyRootName))) return true;

@@ -3,6 +3,7 @@
 // user-made implants are written out for export.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,11 @@ class ImplantModelDataRow;
 
 namespace DataAdapterModule {
 namespace XmlCodecModule {
+
+// The most a catalogue file may hold (a catalogue is a few megabytes): as much as one server text
+// may hold. Every catalogue the implant library reads, from a file or an archive, is bounded by
+// it; a file past it is refused by its size, unread.
+constexpr uint64_t kMaxCatalogueFileBytes = 16ull << 20;
 
 class ImplantXmlDataAdapter : public DataAdapter {
  public:

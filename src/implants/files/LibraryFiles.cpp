@@ -176,29 +176,23 @@ void LogTooLarge(const std::string& path, uint64_t size, uint64_t maxBytes) {
                    " bytes such a file may hold: it is not read");
 }
 
-// The bytes of an opened file of at most maxBytes. The size the open file gives is asked first:
-// past the bound nothing is read, and `size` says how much the file holds. A file that grows
-// past the bound while it is read is refused too.
+// The bytes of an opened file of at most maxBytes; past them `size` says how much it holds.
 FileRead ReadBounded(ZenaraDental::RegularFile& file, uint64_t maxBytes, std::string& bytes,
                      uint64_t& size) {
-  size = 0;
-  bytes.clear();
-  if (!file.IsOpen()) return FileRead::Unreadable;
-  if (file.Size() <= maxBytes) {
-    if (file.ReadAll(bytes, maxBytes)) return FileRead::Read;
-    if (bytes.empty()) return FileRead::Unreadable;
-  }
-  size = std::max<uint64_t>(file.Size(), bytes.size());
-  bytes.clear();
-  return FileRead::TooLarge;
+  const ZenaraDental::WholeFileRead read = ZenaraDental::ReadRegularFile(file, bytes, maxBytes);
+  size = read.size;
+  return read ? FileRead::Read : read.TooLarge() ? FileRead::TooLarge : FileRead::Unreadable;
 }
 
-// ReadBounded of the regular file at `path`; a refusal for its size is logged.
-FileRead ReadBoundedFile(const std::string& path, uint64_t maxBytes, std::string& bytes) {
+// ReadBounded of the regular file at `path`; a refusal for its size is logged, and its size
+// goes into `tooLarge` when given (0 for any other outcome).
+FileRead ReadBoundedFile(const std::string& path, uint64_t maxBytes, std::string& bytes,
+                         uint64_t* tooLarge = nullptr) {
   ZenaraDental::RegularFile file(path);
   uint64_t size = 0;
   const FileRead read = ReadBounded(file, maxBytes, bytes, size);
   if (read == FileRead::TooLarge) LogTooLarge(path, size, maxBytes);
+  if (tooLarge != nullptr) *tooLarge = size;
   return read;
 }
 
@@ -587,15 +581,15 @@ bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder
   return true;
 }
 
-std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes, uint64_t* tooLarge) {
   std::string bytes;
-  ReadBoundedFile(path, maxBytes, bytes);
+  ReadBoundedFile(path, maxBytes, bytes, tooLarge);
   return bytes;
 }
 
-std::string ReadScrambledFile(const std::string& path, uint64_t maxBytes) {
+std::string ReadScrambledFile(const std::string& path, uint64_t maxBytes, uint64_t* tooLarge) {
   std::string text;
-  return UnscrambleUpdateData(ReadWholeFile(path, maxBytes), text) ? text : std::string();
+  return UnscrambleUpdateData(ReadWholeFile(path, maxBytes, tooLarge), text) ? text : std::string();
 }
 
 bool UnscrambleUpdateData(const std::string& in, std::string& out) {

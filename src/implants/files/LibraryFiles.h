@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
+
 namespace ZenaraDental {
 namespace ImplantLibrary {
 
@@ -24,8 +26,9 @@ using ConfigMap = std::map<std::string, std::string>;
 // the refusal is logged with the file's name, its size and the bound.
 // An archive entry, and a plain model or template file (catalogues and models are far smaller).
 constexpr uint64_t kMaxEntryBytes = 64u * 1024u * 1024u;
-// A catalogue text: as much as one server text may hold.
-constexpr uint64_t kMaxCatalogueBytes = 16ull << 20;
+// A catalogue text: the bound of every catalogue file.
+constexpr uint64_t kMaxCatalogueBytes =
+    DataModule::DataAdapterModule::XmlCodecModule::kMaxCatalogueFileBytes;
 // An installation's scrambled catalogue holds two bytes for each byte of its catalogue.
 constexpr uint64_t kMaxScrambledBytes = 2 * kMaxCatalogueBytes;
 // The update settings (".config") and the lists of interrupted work: a few short lines.
@@ -142,9 +145,11 @@ bool RemoveDirectoryTree(const std::string& folder);
 // are logged and the copy goes on.
 bool CopyLibraryTree(const std::string& source, const std::string& libraryFolder,
                      const std::string& name);
-// The bytes of a regular file of at most maxBytes; empty otherwise.
-std::string ReadWholeFile(const std::string& path, uint64_t maxBytes);
-std::string ReadScrambledFile(const std::string& path, uint64_t maxBytes = kMaxScrambledBytes);
+// The bytes of a regular file of at most maxBytes; empty otherwise, with the file's size in
+// `tooLarge` when given and it is past the bound (0 for any other failure).
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes, uint64_t* tooLarge = nullptr);
+std::string ReadScrambledFile(const std::string& path, uint64_t maxBytes = kMaxScrambledBytes,
+                              uint64_t* tooLarge = nullptr);
 // Even-position characters xor odd-position ones; false for an empty or odd-length text.
 bool UnscrambleUpdateData(const std::string& in, std::string& out);
 

@@ -42,6 +42,17 @@ bool IsFolder(const std::string& path) {
   std::error_code error;
   return !path.empty() && fs::is_directory(path, error);
 }
+
+std::string Megabytes(uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20);
+}
+
+// Why a catalogue of `size` bytes is not read, in words for the user.
+wxString CatalogueTooLarge(uint64_t size, uint64_t maxBytes) {
+  return wxString::Format(
+      wxGetTranslation("it holds %s MB, more than the %s MB a catalogue may hold"), Megabytes(size),
+      Megabytes(maxBytes));
+}
 }  // namespace
 
 CImplantManager& CImplantManager::GetInstance() {
@@ -775,12 +786,18 @@ bool CImplantManager::InstallLibraries(const LibraryRequests& libraries,
       continue;
     }
     ImplantLibrary::CopyLibraryTree(tree, m_libraryPath, name);
-    const std::string catalogue = ImplantLibrary::ReadScrambledFile(tree + ".xml");
+    uint64_t tooLarge = 0;
+    const std::string catalogue = ImplantLibrary::ReadScrambledFile(
+        tree + ".xml", ImplantLibrary::kMaxScrambledBytes, &tooLarge);
     if (!catalogue.empty() && ImportCatalogueText(name, catalogue)) {
       Status(wxGetTranslation("Installation in progress : \"") + quoted + wxGetTranslation("\" done"));
     } else {
       failure = wxGetTranslation("Error during the installation for \"") + quoted +
                 wxGetTranslation("\" library");
+      // Named with its size and the bound, as an import names a catalogue it leaves out.
+      if (tooLarge > 0)
+        failure += ": " + ToWxString(name) + ".xml (" +
+                   CatalogueTooLarge(tooLarge, ImplantLibrary::kMaxScrambledBytes) + ")";
       Status(failure);
     }
     progress += step;
@@ -855,10 +872,6 @@ bool CImplantManager::RemoveLibraries(const std::vector<std::string>& names) {
 
 namespace {
 
-std::string Megabytes(uint64_t bytes) {
-  return std::to_string((bytes + (1u << 20) - 1) >> 20);
-}
-
 // Why a catalogue was left out, in words for the user.
 wxString SkippedReason(const ImplantLibrary::SkippedCatalogue& skipped,
                        const ImplantLibrary::CatalogueLimits& limits) {
@@ -867,9 +880,7 @@ wxString SkippedReason(const ImplantLibrary::SkippedCatalogue& skipped,
     case Why::Protected:
       return wxGetTranslation("it does not open with the library's password, or it is damaged");
     case Why::TooLarge:
-      return wxString::Format(
-          wxGetTranslation("it holds %s MB, more than the %s MB a catalogue may hold"),
-          Megabytes(skipped.amount), Megabytes(limits.catalogueBytes));
+      return CatalogueTooLarge(skipped.amount, limits.catalogueBytes);
     case Why::TooManyEntries:
       return wxString::Format(
           wxGetTranslation("it holds %llu entries, more than the %llu an archive may hold"),
