@@ -611,15 +611,16 @@ bool CPipeline2DPath::UpdateOrientationLetters() {
   double D[9];
   if (!m_volume->GetOrientation(D)) return true;
   CPipelinePath* path = GetPath();
-  if (!path || !m_letters || path->GetPointCount() < 2) return false;
-  CPipelinePano* none = nullptr;
-  (void)none;
+  if (!path || !m_letters || !path->GetPathPoints() || path->GetPointCount() < 2) return false;
+  // Every section's horizontal axis is the path's direction turned a quarter left about the
+  // volume's z, so one side of the arch stays on one side of the view all along it: the
+  // letters follow the arch's two ends, not the section's own axis (whose patient x changes
+  // sign where the arch turns, at the midline). The view's half turn when the volume's z runs
+  // to the feet already brings the picture back to the patient's upright frame in which the
+  // ends are compared.
   double first[4] = {0, 0, 0, 1}, last[4] = {0, 0, 0, 1};
-  vtkMatrix4x4* axes = path->GetResliceAxes(0);
-  if (!axes) return false;
-  // The section's horizontal axis runs from the buccal to the lingual side (the other way on
-  // the screen when the view is mirrored).
-  for (int i = 0; i < 3; ++i) last[i] = m_flip[0] * axes->GetElement(i, 0);
+  path->GetPathPoints()->GetPoint(0, first);
+  path->GetPathPoints()->GetPoint(path->GetPointCount() - 1, last);
   double V[9];
   OrientationVectorsOf(D, V);
   m_letters->UpdateFromPath(V, first, last);

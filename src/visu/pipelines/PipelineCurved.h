@@ -140,6 +140,7 @@ class CPipelinePath : public CPipelineData {
   int GetImageCount() const { return m_imageCount; }
   // Path points in the input's world coordinates (x, y), not referenced.
   void SetPathPoints(vtkPoints* points, bool centre);
+  vtkPoints* GetPathPoints() const { return m_points; }
   int GetPointCount() const { return m_pointCount; }
   // World distance between neighbouring path points (their median gap; 1 without two points).
   double GetPointSpacing() const;

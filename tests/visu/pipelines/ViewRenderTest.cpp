@@ -505,6 +505,70 @@ TEST_F(PhantomLayout, ThreeDViewLevelsCropAndStyle) {
   EXPECT_FALSE(view->IsCropBoxEnabled());
 }
 
+// The cross-section's "B" and "L" stand on the side of the picture that is buccal and lingual
+// all along the arch, on both sides of its midline: a volume bright outside the arch (the
+// cheek's side) and dark inside it (the tongue's), with the arch drawn from either end, stored
+// upright or turned half a turn (rows to the patient's right, slices stepping down).
+TEST(PathView, TheLettersNameTheSideOfTheArchTheyStandOn) {
+  const int n[3] = {64, 64, 15};
+  // The arch's circle, in patient millimetres (x to the left, y to the back): the incisors at
+  // the front, y = 20.
+  const double cx = 32, cy = 44, radius = 24;
+  for (const double rowX : {1.0, -1.0})
+    for (const bool rightToLeft : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (rowX > 0 ? "upright" : "turned") << ", arch drawn from the patient's "
+                                      << (rightToLeft ? "right" : "left"));
+      // Patient x, z of a voxel column or slice: the turned storage runs both the other way.
+      const auto patientX = [&](double x) { return rowX > 0 ? x : (n[0] - 1) - x; };
+      const auto patientZ = [&](double z) { return rowX > 0 ? z : (n[2] - 1) - z; };
+      auto image = vtkSmartPointer<vtkImageData>::New();
+      image->SetDimensions(n[0], n[1], n[2]);
+      image->AllocateScalars(VTK_SHORT, 1);
+      for (int k = 0; k < n[2]; ++k)
+        for (int j = 0; j < n[1]; ++j)
+          for (int i = 0; i < n[0]; ++i) {
+            const double dx = patientX(i) - cx, dy = j - cy;
+            *static_cast<short*>(image->GetScalarPointer(i, j, k)) =
+                std::sqrt(dx * dx + dy * dy) > radius ? 1000 : 0;
+          }
+      vtkNew<vtkPoints> arch;
+      for (int p = 0; p <= 20; ++p) {
+        // Angle 0.15 pi lies on the patient's left (x above the centre), 0.85 pi on the right.
+        const double t = rightToLeft ? 1.0 - p / 20.0 : p / 20.0;
+        const double a = 3.14159265 * (0.15 + 0.7 * t);
+        arch->InsertNextPoint(patientX(cx + radius * std::cos(a)), cy - radius * std::sin(a),
+                              patientZ(7));
+      }
+      CStandaloneVisu archVisu;
+      const double x[3] = {rowX, 0, 0}, y[3] = {0, 1, 0};
+      archVisu.SetImage(image);
+      archVisu.SetOrientation(x, y);
+      archVisu.SetWindowLevel(1000, 500);
+      archVisu.SetArchCurve(arch);
+      COffscreenViewWindow host(160, 160);
+      auto layout = CVisuLayout::New(&host);
+      ASSERT_TRUE(layout->CreateLayout(nullptr, OneViewLayout("LYT_PANORAMIC", "PL_PATH"), "", false));
+      layout->SetVisuManager(&archVisu);
+      ASSERT_TRUE(layout->Update());
+      auto* view = dynamic_cast<CPipeline2D*>(layout->GetViews().front());
+      ASSERT_NE(view, nullptr);
+      const int count = view->GetSliceCount();
+      ASSERT_GT(count, 20);
+      // Sections a quarter of the way from each end, either side of the midline.
+      for (const int index : {count / 4, count / 2, count - 1 - count / 4}) {
+        SCOPED_TRACE(testing::Message() << "section " << index << " of " << count);
+        view->SetCurrentSlice(index, true);
+        view->Render(true);
+        const pltest::Pixels p = pltest::Grab(view->GetRenderWindow());
+        const int left = p.At(p.width / 4, p.height / 2)[0];
+        const int right = p.At(3 * p.width / 4, p.height / 2)[0];
+        ASSERT_GT(std::abs(left - right), 200) << "the section does not cross the arch";
+        EXPECT_EQ(TextOverlayProbe::Shown(view->GetOrientationLetters(), 0), left > right ? "B" : "L");
+        EXPECT_EQ(TextOverlayProbe::Shown(view->GetOrientationLetters(), 1), left > right ? "L" : "B");
+      }
+    }
+}
+
 // A 2D view mirrors by the display-orientation flags and the volume's orientation; a volume
 // without orientation never mirrors.
 TEST(OrthoView, MirroringFollowsOrientation) {
