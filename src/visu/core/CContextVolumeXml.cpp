@@ -1,6 +1,7 @@
 // The "VolumeContext" document: writer and tolerant reader of the visual context.
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +14,11 @@
 #include "presets/PresetXml.h"
 #include "visu/core/CContextVolume.h"
 #include "visu/core/CLut2D.h"
+#include "visu/core/CVisuManager.h"
+#include "visu/core/CVisuVolume.h"
 #include "visu/core/ContextPlausibility.h"
+#include "visu/interaction/VisuCallbacks.h"
+#include "visu/objects/Measure2D.h"
 #include "visu/objects/GraphicObjectExchange.h"
 #include "visu/pipelines/VisuTypes.h"
 
@@ -252,12 +257,26 @@ bool CContextVolume::WriteGraphicObjects(TiXmlElement* parent) const {
     return e;
   };
   const UnresolvedGraphicObjects& kept = *m_unresolved;
+  // What the user is still drawing (a distance of one point, a canal or an arch before its double
+  // click) is no object of the case yet: an analysis saved meanwhile, or as the window closes
+  // (which ends the drawing, as Escape does), holds the objects as they were before it. The ids
+  // of the live objects are the library's own; the records kept from the file are never drawn.
+  const CVisuCallbacks* callbacks = volume->GetManager() ? volume->GetManager()->GetCallbacks() : nullptr;
+  const auto drawn = [callbacks](auto& records) {
+    if (!callbacks) return;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [callbacks](const auto& r) { return callbacks->IsInCreation(r.id); }),
+                  records.end());
+  };
 
   TiXmlElement* e = family(e_Measure2D);
   CMeasureObjectContainerList measures;
   GetMeasureContainers(volume, measures);
+  drawn(measures);
   measures.insert(measures.end(), kept.measures.begin(), kept.measures.end());
   for (const CMeasureObjectContainer& r : measures) {
+    // A measure of fewer points than its kind needs measures nothing and is never read back.
+    if (r.points.size() < FewestMeasurePoints(r.objectType)) continue;
     TiXmlElement* m = Append(e, r.viewIndex == 0 ? "Measure" : "MeasureOffset");
     WritePointsObjectElement(m, r);
     SetInt(m, "viewindex", r.viewIndex);
@@ -266,6 +285,7 @@ bool CContextVolume::WriteGraphicObjects(TiXmlElement* parent) const {
   e = family(e_Resample);
   CResampleObjectContainerList resamples;
   GetResampleContainers(volume, resamples);
+  drawn(resamples);
   resamples.insert(resamples.end(), kept.resamples.begin(), kept.resamples.end());
   for (const CResampleObjectContainer& r : resamples) {
     TiXmlElement* m = Append(e, "Resample");
@@ -276,6 +296,7 @@ bool CContextVolume::WriteGraphicObjects(TiXmlElement* parent) const {
   e = family(e_RootCanal);
   CTubeObjectContainerList canals;
   GetCanalContainers(volume, canals);
+  drawn(canals);
   canals.insert(canals.end(), kept.canals.begin(), kept.canals.end());
   for (const CTubeObjectContainer& r : canals) {
     TiXmlElement* m = Append(e, "Canal");

@@ -53,6 +53,10 @@ CMeasureCallback2D::~CMeasureCallback2D() {
   if (m_creating) EndCreationState();
 }
 
+const CGraphicObject* CMeasureCallback2D::GetObjectInCreation() const {
+  return m_creating ? m_measure : nullptr;
+}
+
 void CMeasureCallback2D::SetAction(int action) {
   if (m_creating) return;
   m_action = action;
@@ -203,9 +207,8 @@ void CMeasureCallback2D::FinishCreation(bool byDoubleClick) {
   RemoveRubber();
   CMeasureObjectContainer record;
   measure->ToMeasureContainer(record);
-  const int count = measure->GetPointCount();
-  const bool tooFew =
-      count <= 1 || (measure->GetType() == e_Measure2D_Angle && count < 3);
+  const bool tooFew = static_cast<std::size_t>(std::max(0, measure->GetPointCount())) <
+                      FewestMeasurePoints(measure->GetType());
   EndCreationState();
   SetAbortFlag(1);
   if (byDoubleClick && tooFew) {

@@ -36,6 +36,7 @@ class CMeasureCallback2D : public CVisuCallback {
     CancelCreation();
     return true;
   }
+  const CGraphicObject* GetObjectInCreation() const override;
 
   int GetAction() const { return m_action; }
   bool IsCreating() const { return m_creating; }

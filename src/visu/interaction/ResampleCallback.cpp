@@ -113,6 +113,10 @@ CResampleCallback* CResampleCallback::New(CVisuManager* manager) {
   return callback;
 }
 
+const CGraphicObject* CResampleCallback::GetObjectInCreation() const {
+  return m_creating ? m_resample : nullptr;
+}
+
 void CResampleCallback::SetAction(int action) {
   if (m_creating) return;
   m_action = action;

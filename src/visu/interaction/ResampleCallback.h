@@ -29,6 +29,7 @@ class CResampleCallback : public CVisuCallback {
     DropCreation(true);
     return true;
   }
+  const CGraphicObject* GetObjectInCreation() const override;
   int GetAction() const { return m_action; }
   // Edit mode: the selection found an item of a curve under the press (`position` in world
   // coordinates of the view that shows `prop`).

@@ -67,6 +67,10 @@ CRootCanalCallback::~CRootCanalCallback() {
   if (m_picker) m_picker->Delete();
 }
 
+const CGraphicObject* CRootCanalCallback::GetObjectInCreation() const {
+  return m_creating ? m_canal : nullptr;
+}
+
 void CRootCanalCallback::BeginInteraction(vtkProp* prop, CGraphicItem* item,
                                           const double position[3]) {
   m_pickedProp = vtkProp3D::SafeDownCast(prop);

@@ -29,6 +29,7 @@ class CRootCanalCallback : public CVisuCallback {
     EndCreation(false);
     return true;
   }
+  const CGraphicObject* GetObjectInCreation() const override;
 
   bool IsCreating() const { return m_creating != 0; }
   CRootCanal* GetCanal() const { return m_canal; }

@@ -48,6 +48,10 @@ class CVisuCallback : public vtkCommand {
   // another tool): it leaves the lists and the views, and the application hears that the
   // creation was cancelled. False when no creation is under way.
   virtual bool AbandonCreation() { return false; }
+  // The object the user is drawing with this callback, from its first point until the creation
+  // ends (null when none is under way): it is in the lists and the views meanwhile, but no object
+  // of the case yet.
+  virtual const CGraphicObject* GetObjectInCreation() const { return nullptr; }
   // The selection hands over a picked part of an object of the callback's family: the prop that
   // shows it, the item and the world position of the pick. Families without a drag ignore it.
   virtual void BeginInteraction(vtkProp* prop, CGraphicItem* item, const double position[3]) {

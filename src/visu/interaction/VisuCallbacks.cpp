@@ -149,6 +149,14 @@ bool CVisuCallbacks::AbandonCreation() {
   return abandoned;
 }
 
+bool CVisuCallbacks::IsInCreation(int objectId) const {
+  for (const auto& entry : m_callbacks) {
+    const CGraphicObject* object = entry.second ? entry.second->GetObjectInCreation() : nullptr;
+    if (object && object->GetId() == objectId) return true;
+  }
+  return false;
+}
+
 bool CVisuCallbacks::BeginInteraction(int family, vtkProp* prop, CGraphicItem* item,
                                       const double position[3]) {
   VisuCallbackKind kind;

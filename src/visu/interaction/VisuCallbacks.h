@@ -46,6 +46,8 @@ class CVisuCallbacks {
   // Drops whatever object a callback is creating (CVisuCallback::AbandonCreation); false when
   // none was.
   bool AbandonCreation();
+  // Whether a callback is creating the object of that id (CVisuCallback::GetObjectInCreation).
+  bool IsInCreation(int objectId) const;
   // Hands a picked part to the callback of the family (GraphicObjectType family row); false
   // when the family has none. The prop goes along only when it is of the family's kind (a 2D
   // actor for 2D measures, a 3D prop for the others); otherwise the callback gets null.

@@ -77,8 +77,8 @@ bool CreateMeasureFromContainer(CVisuVolume* volume, CMeasureObjectContainerList
   bool all = true;
   for (CMeasureObjectContainer& r : records) {
     if (!IsSameGraphicObjectFamily(r.objectType, e_Measure2D)) continue;
-    if (r.points.size() < 2) {
-      all = false;  // malformed: skipped, the rest is read
+    if (r.points.size() < FewestMeasurePoints(r.objectType)) {
+      all = false;  // malformed (a creation left unfinished): skipped, the rest is read
       continue;
     }
     CMeasure2D* measure = CreateMeasure2D(r.objectType);

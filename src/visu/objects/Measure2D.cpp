@@ -112,6 +112,8 @@ CMeasure2D* CreateMeasure2D(int typeRow) {
   return measure;
 }
 
+std::size_t FewestMeasurePoints(int typeRow) { return typeRow == e_Measure2D_Angle ? 3 : 2; }
+
 void UpdateObjectLine(CGraphicObject* object) {
   if (auto* measure = dynamic_cast<CMeasure2D*>(object)) {
     if (measure->GetLine()) measure->GetLine()->Update();

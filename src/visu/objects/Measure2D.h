@@ -3,6 +3,7 @@
 // toolkit objects the kind makes for its labels, and the index of the view it was drawn in.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,3 +79,8 @@ void SetMeasure2DFactory(Measure2DFactory factory);
 bool HasMeasure2DFactory();
 // Null without a factory, for a row outside the 2D measure family or when the kind fails.
 CMeasure2D* CreateMeasure2D(int typeRow);
+
+// The fewest points a finished 2D measure of the kind (type row) has: three for an angle, whose
+// arms meet at its middle point, two for the lengths. One with fewer measures nothing: a creation
+// ending there drops it, and it is neither written into nor read from an analysis.
+std::size_t FewestMeasurePoints(int typeRow);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
 #include <vtkActor2D.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCoordinate.h>
@@ -25,6 +26,7 @@
 
 #include "../pipelines/PipelineTestSupport.h"
 #include "OffscreenViewWindow.h"
+#include "visu/core/CContextVolume.h"
 #include "visu/core/CVisuInterface.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -547,6 +549,94 @@ TEST_F(MeasureCallbackTest, LabelsStayInsideTheZoomedView) {
       if (rgb[1] > 150 && rgb[0] < 100 && rgb[2] < 100) ++green;
     }
   EXPECT_GT(green, 10);
+}
+
+// The measures an analysis saved from the volume holds, as (type row, points), in order.
+std::vector<std::pair<int, int>> SavedMeasures(CVisuVolume* volume) {
+  std::string text;
+  EXPECT_TRUE(volume->SaveContext(text));
+  TiXmlDocument document;
+  document.Parse(text.c_str());
+  std::vector<std::pair<int, int>> measures;
+  const TiXmlElement* family = TiXmlHandle(&document)
+                                   .FirstChildElement("VolumeContext")
+                                   .FirstChildElement("GraphicObjects")
+                                   .FirstChildElement("Measures")
+                                   .ToElement();
+  for (const TiXmlElement* m = family ? family->FirstChildElement() : nullptr; m;
+       m = m->NextSiblingElement()) {
+    if (m->ValueStr() != "Measure" && m->ValueStr() != "MeasureOffset") continue;
+    int points = 0;
+    for (const TiXmlElement* p = m->FirstChildElement("Point"); p; p = p->NextSiblingElement("Point"))
+      ++points;
+    const char* type = m->Attribute("objecttype");
+    measures.emplace_back(GraphicObjectTypeFromString(type ? type : ""), points);
+  }
+  return measures;
+}
+
+// What the user is still drawing is no measure of the case: an analysis saved meanwhile holds the
+// finished measures only, whatever the drawing's points (a distance of one point was written with
+// that one point and came back as nothing), and the drawing once finished is saved with the rest.
+// A measure of too few points read from an older analysis is neither shown nor written back.
+TEST_F(MeasureCallbackTest, AnAnalysisSavedWhileAMeasureIsDrawnHoldsTheFinishedMeasuresOnly) {
+  double a[2], b[2], c[2];
+  ASSERT_NE(DrawDistance(0.2, 0.2, 0.6, 0.2, a, b), nullptr);
+  const std::vector<std::pair<int, int>> finished{{e_Measure2D_Segment, 2}};
+  ASSERT_EQ(SavedMeasures(volume), finished);
+  Scene(0.3, 0.5, a);
+  Scene(0.6, 0.6, b);
+  Scene(0.4, 0.8, c);
+  struct Case {
+    const char* name;
+    int kind;
+    int clicks;  // before the save
+    int points;  // once finished
+  };
+  const Case cases[] = {
+      {"distance of one point", e_Measure2D_Segment, 1, 2},
+      {"polyline of three points before its double click", e_Measure2D_Polyline, 3, 3},
+      {"angle of two points", e_Measure2D_Angle, 2, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Mode(k.kind, e_Create);
+    const double* at[3] = {a, b, c};
+    for (int i = 0; i < k.clicks; ++i) Click(at[i][0], at[i][1]);
+    ASSERT_TRUE(callback->IsCreating());
+    EXPECT_EQ(SavedMeasures(volume), finished);
+    EXPECT_TRUE(callback->IsCreating()) << "the save ended the drawing";
+    // Finished: the last point, or the polyline's double click.
+    if (k.kind == e_Measure2D_Polyline)
+      At(vtkCommand::LeftButtonDoubleClickEvent, c[0], c[1]);
+    else
+      Click(at[k.clicks][0], at[k.clicks][1]);
+    ASSERT_FALSE(callback->IsCreating());
+    const std::vector<std::pair<int, int>> saved = SavedMeasures(volume);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back(), std::make_pair(k.kind, k.points));
+    ASSERT_TRUE(CVisuInterface::DeleteGraphicObject(volume, Measures().back()->GetId(), e_Measure2D));
+  }
+
+  // An analysis of an older version: a distance of one point and an angle of two.
+  std::string text;
+  ASSERT_TRUE(volume->SaveContext(text));
+  const std::string point = "<Point x=\"10\" y=\"10\" z=\"0\" />";
+  const std::string measure = "<Measure id=\"9\" objecttype=\"%s\" pipelinetype=\"PL_Z\">";
+  std::string older;
+  for (const auto& [type, points] : {std::make_pair("e_Measure2D_Segment", 1), std::make_pair("e_Measure2D_Angle", 2)}) {
+    char head[160];
+    std::snprintf(head, sizeof head, measure.c_str(), type);
+    older += head;
+    for (int i = 0; i < points; ++i) older += point;
+    older += "</Measure>";
+  }
+  const size_t measures = text.find("<Measures");
+  ASSERT_NE(measures, std::string::npos);
+  text.insert(text.find('>', measures) + 1, older);
+  ASSERT_TRUE(manager->GetContext()->FromXml(text));
+  EXPECT_EQ(Measures().size(), 1u) << "a measure of too few points was made";
+  EXPECT_EQ(SavedMeasures(volume), finished);
 }
 
 // A measure read back from its record reads the same millimetres as when it was drawn, and

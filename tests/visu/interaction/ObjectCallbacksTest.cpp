@@ -295,6 +295,8 @@ TEST_F(ObjectCallbacks, ImplantMovedInTheViewPlaneByItsCentre) {
   }
 }
 
+// A canal is drawn click by click and ended by a double click; until then it is no object of the
+// case an analysis saves.
 TEST_F(ObjectCallbacks, CanalDrawnPointByPointAndEndedByADoubleClick) {
   ASSERT_TRUE(manager->SetMode(e_RootCanal));
   ASSERT_TRUE(manager->SetAction(e_Create));
@@ -338,9 +340,19 @@ TEST_F(ObjectCallbacks, CanalDrawnPointByPointAndEndedByADoubleClick) {
   EXPECT_NEAR(second[1], b[1], 0.6);
   EXPECT_DOUBLE_EQ(second[2], first[2]);
   EXPECT_NEAR(first[2], 10.0, 1.0);
+  // An analysis saved meanwhile holds no canal: it is one once its drawing ends.
+  const auto savedCanals = [this] {
+    std::string text;
+    EXPECT_TRUE(volume->SaveContext(text));
+    int count = 0;
+    for (size_t at = text.find("<Canal "); at != std::string::npos; at = text.find("<Canal ", at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(savedCanals(), 0);
   // The second click of a double click arrives as the double-click event only.
   Raise(axial, vtkCommand::LeftButtonDoubleClickEvent, pc);
   Raise(axial, vtkCommand::LeftButtonReleaseEvent, pc);
+  EXPECT_EQ(savedCanals(), 1);
   EXPECT_FALSE(canals->IsCreating());
   EXPECT_FALSE(GetCreationInProgress());
   EXPECT_EQ(sink.creation, (std::vector<int>{0, 2}));

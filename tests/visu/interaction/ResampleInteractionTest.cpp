@@ -377,11 +377,16 @@ TEST_F(CurveDrawing, ClicksPlacePointsAndADoubleClickFinishesTheCurve) {
   EXPECT_TRUE(m_manager->SetMode(e_None));
 }
 
+// A curve being drawn is no arch of the case (an analysis saved meanwhile holds none); ended at
+// its first point, it is dropped.
 TEST_F(CurveDrawing, ASingleClickCurveIsDropped) {
   m_manager->SetMode(e_Resample);
   m_manager->SetAction(e_Create);
   Click(kArch[0]);
   EXPECT_EQ(GetCreationInProgress(), 1);
+  std::string saved;
+  ASSERT_TRUE(m_volume->SaveContext(saved));
+  EXPECT_EQ(saved.find("<Resample "), std::string::npos) << saved;
   // While it is being made the action stays.
   m_callback->SetAction(e_Edit);
   EXPECT_EQ(m_callback->GetAction(), e_Create);
