@@ -525,7 +525,10 @@ TEST(VolumeLoading, ASliceReplacedBetweenTheSortAndItsPixelsIsReadWholeOrRefused
       {"same values, before the pixels", 5, "Creating volume", SameValuesOtherwise,
        "Slice small5.dcm changed while the series was read (a file put in its place); it was "
        "read whole as it is now, with its new rescale.\n"},
-      {"same values, first slice before its rows", 0, "Ready", SameValuesOtherwise, ""},
+      // The first slice's reading gives the volume its scale, which the others are brought to.
+      {"same values, first slice before its rows", 0, "Ready", SameValuesOtherwise,
+       "Slice small0.dcm changed while the series was read (a file put in its place); it was "
+       "read whole as it is now, with its new rescale, which the volume's values are on.\n"},
       {"same values, first slice before its pixels", 0, "Creating volume", SameValuesOtherwise,
        "Slice small0.dcm changed while the series was read"},
       {"elsewhere", 5, "Creating volume",
@@ -536,6 +539,33 @@ TEST(VolumeLoading, ASliceReplacedBetweenTheSortAndItsPixelsIsReadWholeOrRefused
        [](DcmDataset& set) { set.putAndInsertString(DCM_RescaleSlope, "0"); },
        "Slice small5.dcm changed while the series was read; as it is now, it has a Rescale "
        "Slope of 0"},
+      // A file put in its place that leaves out a value the planned one gave is read on the
+      // series' value, not on the default, which is no new rescale of it.
+      {"intercept left empty", 5, "Creating volume",
+       [](DcmDataset& set) { set.putAndInsertString(DCM_RescaleIntercept, ""); },
+       "The Rescale Intercept of slice small5.dcm is empty; it was read with the other slices' "
+       "intercept of -1024.\n"},
+      {"intercept left out, first slice before its rows", 0, "Ready",
+       [](DcmDataset& set) { set.findAndDeleteElement(DCM_RescaleIntercept); },
+       "Slice small0.dcm has no Rescale Intercept; it was read with the other slices' intercept "
+       "of -1024.\n"},
+      {"rescale left out, first slice before its pixels", 0, "Creating volume",
+       [](DcmDataset& set) {
+         set.findAndDeleteElement(DCM_RescaleIntercept);
+         set.findAndDeleteElement(DCM_RescaleSlope);
+       },
+       "Slice small0.dcm has no Rescale Intercept; it was read with the other slices' intercept "
+       "of -1024.\n"},
+      // The same values on a finer scale, which the last slices' values do not fit in 12 bits:
+      // the refusal names the slice whose change gave the volume that scale.
+      {"finer scale, first slice before its rows", 0, "Ready",
+       [](DcmDataset& set) {
+         set.putAndInsertString(DCM_RescaleSlope, "0.25");
+         set.putAndInsertString(DCM_RescaleIntercept, "-949");
+       },
+       "The values of slice small10.dcm cannot be stored on the rescale of slice small0.dcm, "
+       "which changed while the series was read (a file put in its place). Load the series "
+       "again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

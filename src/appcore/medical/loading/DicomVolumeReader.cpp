@@ -416,8 +416,11 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   SliceRecord firstRead;
   std::unique_ptr<DataAdapter> firstFile;
   ImageDataRow* first =
-      RereadSlice(plan.slices.front(), m_dataSet, false, nullptr, 0, firstRead, &firstFile);
+      RereadSlice(plan.slices, 0, m_dataSet, false, nullptr, 0, firstRead, &firstFile);
   if (!first) return Fail(m_lastError);
+  if (firstRead.rescaleSlope != plan.slices.front().rescaleSlope ||
+      firstRead.rescaleIntercept != plan.slices.front().rescaleIntercept)
+    plan.scaleChangedBy = SliceLabel(firstRead, false);
   plan.slices.front() = std::move(firstRead);
   KeepStackRescale(plan.slices.front());
   if (!CreateVolume(plan.slices.front().columns, plan.slices.front().rows, plan.stack.depth,
@@ -434,7 +437,8 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
                                   const SliceRecord*& values) -> const uint8_t* {
     held = std::make_unique<PatientDataSet>();
     held->SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
-    ImageDataRow* image = RereadSlice(slice, *held, true, memory, bytes, reread);
+    const auto index = static_cast<size_t>(&slice - plan.slices.data());
+    ImageDataRow* image = RereadSlice(plan.slices, index, *held, true, memory, bytes, reread);
     if (!image) return nullptr;
     values = &reread;
     const FrameDataType* frame = FirstFrame(image);
@@ -459,11 +463,12 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   return true;
 }
 
-ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& planned,
-                                                           PatientDataSet& dataSet, bool withPixels,
-                                                           void* memory, size_t bytes,
-                                                           SliceRecord& read,
+ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const std::vector<SliceRecord>& stack,
+                                                           size_t index, PatientDataSet& dataSet,
+                                                           bool withPixels, void* memory,
+                                                           size_t bytes, SliceRecord& read,
                                                            std::unique_ptr<DataAdapter>* parsed) {
+  const SliceRecord& planned = stack[index];
   // The sort read the file's record from one opening of it, and this reads it again from
   // another: a file renamed into its place meanwhile (a series received again into its folder, a
   // sync tool) is another file. The pixels are taken only with the record of their own reading,
@@ -481,13 +486,17 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& pl
                                  : SliceLabel(planned) + " " + syntax + ".";
     return nullptr;
   }
-  // A rescale value the file leaves empty or out was given one when the stack was planned (the
-  // value of the other slices): this reading of the file takes the same.
-  using Missing = SliceRecord::Missing;
-  if (own->rescaleSlopeMissing != Missing::No && planned.rescaleSlopeMissing != Missing::No)
-    own->rescaleSlope = planned.rescaleSlope;
-  if (own->rescaleInterceptMissing != Missing::No && planned.rescaleInterceptMissing != Missing::No)
-    own->rescaleIntercept = planned.rescaleIntercept;
+  // A rescale value this reading of the file leaves empty or out takes the value the stack gives
+  // it, as the plan does for a file that leaves it so, and never the default unsaid: a file put in
+  // the slice's place that leaves out the value the planned one gave is read on the series' value
+  // (said), or refused where the series has several.
+  std::string filled, fault;
+  if (!FillRescaleOfReread(stack, index, *own, filled, fault)) {
+    m_lastError = SliceLabel(planned) + " changed while the series was read. " + fault +
+                  "; nothing tells which value is its. Load the series again.";
+    return nullptr;
+  }
+  if (m_geometryNotes.find(filled) == std::string::npos) m_geometryNotes += filled;
   const SliceReread match = CompareReread(planned, *own);
   if (match == SliceReread::Other) {
     m_lastError = SliceLabel(planned) + " changed while the series was read: it now lies " +
@@ -495,17 +504,20 @@ ImageDataRow* VoruzoSimpleVolumeDataSetHelper::RereadSlice(const SliceRecord& pl
     return nullptr;
   }
   if (match == SliceReread::OtherValues) {
-    const std::string fault = RescaleFault(own->rescaleSlope, own->rescaleIntercept,
-                                           own->bitsStored, own->pixelRepresentation == 1);
-    if (!fault.empty()) {
+    const std::string rescale = RescaleFault(own->rescaleSlope, own->rescaleIntercept,
+                                             own->bitsStored, own->pixelRepresentation == 1);
+    if (!rescale.empty()) {
       m_lastError = SliceLabel(planned) + " changed while the series was read; as it is now, it " +
-                    fault + ".";
+                    rescale + ".";
       return nullptr;
     }
-    const std::string note = SliceLabel(planned) + " changed while the series was read (a file " +
-                             "put in its place); it was read whole as it is now, with its new " +
-                             "rescale.\n";
-    if (withPixels && m_geometryNotes.find(note) == std::string::npos) m_geometryNotes += note;
+    // Said whichever reading met the new file: the first slice's reading without its pixels gives
+    // the volume its scale, which every other slice is then brought to.
+    const std::string note = SliceLabel(planned) +
+                             " changed while the series was read (a file put in its place); it " +
+                             "was read whole as it is now, with its new rescale" +
+                             (withPixels ? "" : ", which the volume's values are on") + ".\n";
+    if (m_geometryNotes.find(note) == std::string::npos) m_geometryNotes += note;
   }
   read = std::move(*own);
   if (parsed) *parsed = std::move(adapter);
@@ -586,9 +598,15 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
                               first.rescaleIntercept) /
                              first.rescaleSlope;
         if (value < range.low - 0.5 || value > range.high + 0.5) {
-          m_lastError = SliceLabel(slice) +
-                        " has another rescale than the first slice, and its values cannot be "
-                        "stored on the first slice's scale.";
+          if (plan.scaleChangedBy.empty())
+            m_lastError = SliceLabel(slice) +
+                          " has another rescale than the first slice, and its values cannot be "
+                          "stored on the first slice's scale.";
+          else
+            m_lastError = "The values of " + SliceLabel(slice, false) +
+                          " cannot be stored on the rescale of " + plan.scaleChangedBy +
+                          ", which changed while the series was read (a file put in its place). "
+                          "Load the series again.";
           return false;
         }
         WriteSample(target, k, bytes, value);

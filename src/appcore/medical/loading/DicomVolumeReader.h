@@ -109,6 +109,9 @@ class VoruzoSimpleVolumeDataSetHelper
     bool orientationAssumed = false;
     bool hasWindow = false;
     double windowCenter = 0.0, windowWidth = 0.0;
+    // Series: the first slice ("slice s0.dcm") when its file changed since the stack was planned
+    // and gave the volume another scale than the plan's, for the refusals that change causes.
+    std::string scaleChangedBy;
   };
   // Gives the stored bytes of one source slice of the stack (a series' file, or a frame of a
   // multi-frame file), read into `memory` where it can (a native slice of `bytes` bytes), else
@@ -119,17 +122,19 @@ class VoruzoSimpleVolumeDataSetHelper
   using ReadSource = std::function<const uint8_t*(
       const ZenaraDental::DataModule::DataAdapterModule::SliceRecord&, void* memory, size_t bytes,
       const ZenaraDental::DataModule::DataAdapterModule::SliceRecord*& values)>;
-  // A slice's file read again after the sort (with its pixels into `memory` where they fit, or
-  // without) into `dataSet`: the image, with the record of this reading in `read` and its
-  // adapter, still holding the file, in `parsed` (when given). Null, with the reason in
-  // m_lastError, when it does not read, or is no longer the slice that was planned: a file
-  // renamed into its place since that lies elsewhere or has other samples, or whose rescale
-  // cannot be right. A file that differs from the planned one only in how its samples give
-  // values is read whole with its own record, and said in the notes when its pixels are read.
+  // The file of slice `stack[index]` of the planned stack read again after the sort (with its
+  // pixels into `memory` where they fit, or without) into `dataSet`: the image, with the record
+  // of this reading in `read` and its adapter, still holding the file, in `parsed` (when given).
+  // Null, with the reason in m_lastError, when it does not read, or is no longer the slice that
+  // was planned: a file renamed into its place since that lies elsewhere or has other samples,
+  // whose rescale cannot be right, or that leaves out a rescale value the stack has several of.
+  // A file that differs from the planned one only in how its samples give values is read whole
+  // with its own record, and said in the notes; a rescale value it leaves empty or out takes the
+  // stack's (FillRescaleOfReread), said where the planned file gave it.
   ZenaraDental::DataModule::ImageDataRow* RereadSlice(
-      const ZenaraDental::DataModule::DataAdapterModule::SliceRecord& planned,
-      ZenaraDental::DataModule::PatientDataSet& dataSet, bool withPixels, void* memory,
-      size_t bytes, ZenaraDental::DataModule::DataAdapterModule::SliceRecord& read,
+      const std::vector<ZenaraDental::DataModule::DataAdapterModule::SliceRecord>& stack,
+      size_t index, ZenaraDental::DataModule::PatientDataSet& dataSet, bool withPixels,
+      void* memory, size_t bytes, ZenaraDental::DataModule::DataAdapterModule::SliceRecord& read,
       std::unique_ptr<ZenaraDental::DataModule::DataAdapterModule::DataAdapter>* parsed = nullptr);
   // The slices of the planned stack to the target, as they are or resampled onto its grid.
   bool Deliver(const Plan& plan, const ReadSource& read);

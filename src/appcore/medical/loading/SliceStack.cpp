@@ -83,6 +83,24 @@ std::string ShearNotes(const std::vector<SliceRecord>& slices, const std::vector
   return notes;
 }
 
+// How a note says that `which` of `slices` leave the rescale value `name` empty (`isEmpty`) or out:
+// "The Rescale Intercept of slice s2.dcm is empty", "The slices have no Rescale Intercept".
+std::string MissingValueSaid(const std::vector<SliceRecord>& slices,
+                             const std::vector<size_t>& which, bool isEmpty, const char* name) {
+  const bool plural = !isEmpty && which.size() > 1;
+  return isEmpty ? std::string("The ") + name + " of " + SlicesNamed(slices, which) + " is empty"
+                 : SlicesNamed(slices, which, true) + (plural ? " have no " : " has no ") + name;
+}
+
+// What a note says was done with slices left without a rescale value (`count` of them) where
+// the other slices give it `common`, as a rescale's `word` ("slope").
+std::string TakenFromOthers(const std::vector<SliceRecord>& slices, size_t count, const char* word,
+                            double common) {
+  const char* others = slices.front().frame >= 0 ? "frames" : "slices";
+  return std::string(count > 1 ? "; they were" : "; it was") + " read with the other " + others +
+         "' " + word + Printed(" of %g.\n", common);
+}
+
 // A rescale value that slices leave empty or out (an empty attribute, which no CT image may
 // have, or none; read as the default meanwhile): the value the other slices all give, or, when
 // they give several, those slices are left out (nothing tells which value is theirs). When no
@@ -130,17 +148,12 @@ std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRec
                  said.end());
       if (said.empty()) continue;
     }
-    const bool plural = !isEmpty && said.size() > 1;
-    const std::string note = isEmpty ? std::string("The ") + name + " of " +
-                                           SlicesNamed(slices, said) + " is empty"
-                                     : SlicesNamed(slices, said, true) +
-                                           (plural ? " have no " : " has no ") + name;
+    const std::string note = MissingValueSaid(slices, said, isEmpty, name);
     if (!given)
       notes += note + Printed("; it was taken as %g, and the values may not be right.\n",
                               slices.front().*value);
     else if (!several)
-      notes += note + (plural ? "; they were" : "; it was") + " read with the other " + others +
-               "' " + word + Printed(" of %g.\n", common);
+      notes += note + TakenFromOthers(slices, isEmpty ? 1 : said.size(), word, common);
     else
       notes += note + ", and the other " + others + " give more than one; " +
                (said.size() > 1 ? "they were" : "it was") + " left out.\n";
@@ -214,6 +227,57 @@ std::string OwnGroupNotes(const std::vector<SliceRecord>& slices) {
 }
 
 }  // namespace
+
+bool FillRescaleOfReread(const std::vector<SliceRecord>& stack, size_t index, SliceRecord& read,
+                         std::string& notes, std::string& fault) {
+  using Missing = SliceRecord::Missing;
+  notes.clear();
+  fault.clear();
+  const SliceRecord& planned = stack[index];
+  struct Value {
+    double SliceRecord::*value;
+    Missing SliceRecord::*missing;
+    const char* name;
+    const char* word;
+  };
+  for (const Value& v :
+       {Value{&SliceRecord::rescaleSlope, &SliceRecord::rescaleSlopeMissing, "Rescale Slope",
+              "slope"},
+        Value{&SliceRecord::rescaleIntercept, &SliceRecord::rescaleInterceptMissing,
+              "Rescale Intercept", "intercept"}}) {
+    if (read.*v.missing == Missing::No) continue;
+    // Left so in the file the stack was planned from too: the plan gave it its value, and said so.
+    if (planned.*v.missing != Missing::No) {
+      read.*v.value = planned.*v.value;
+      continue;
+    }
+    // The file's own value is gone: the other slices' one value stands for it, as the plan takes
+    // it for a slice that leaves it so; where they have several (or there is none), nothing
+    // tells which is the slice's.
+    bool given = false, several = false;
+    double common = 0.0;
+    for (size_t i = 0; i < stack.size(); ++i) {
+      if (i == index) continue;
+      if (!given) {
+        given = true;
+        common = stack[i].*v.value;
+      } else if (stack[i].*v.value != common) {
+        several = true;
+      }
+    }
+    const std::string said =
+        MissingValueSaid(stack, {index}, read.*v.missing == Missing::Empty, v.name);
+    if (!given || several) {
+      fault = said + (given ? std::string(", and the other ") +
+                                  (planned.frame >= 0 ? "frames" : "slices") + " give more than one"
+                            : std::string());
+      return false;
+    }
+    read.*v.value = common;
+    notes += said + TakenFromOthers(stack, 1, v.word, common);
+  }
+  return true;
+}
 
 SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (slices.empty()) return Refuse("No CT slice of the series could be read.");

@@ -32,6 +32,15 @@ struct SliceStackPlan {
 // removed from it, with a note. Relative tolerance of the gaps: 1 %.
 SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices);
 
+// The rescale values that a later reading of the file of the planned slice `stack[index]`
+// (`read`) leaves empty or out: each takes the value the plan gave the slice where the planned
+// file left it so too, else (a file put in its place since) the one value of the stack's other
+// slices, said in `notes` as the plan says it of a slice that leaves it so. False where they have
+// several (or there are none), with `fault` saying which value the file leaves so ("The Rescale
+// Intercept of slice s2.dcm is empty, and the other slices give more than one").
+bool FillRescaleOfReread(const std::vector<SliceRecord>& stack, size_t index, SliceRecord& read,
+                         std::string& notes, std::string& fault);
+
 }  // namespace DataAdapterModule
 }  // namespace DataModule
 }  // namespace ZenaraDental
