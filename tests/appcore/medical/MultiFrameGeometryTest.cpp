@@ -294,8 +294,8 @@ with open(os.path.join(out, "mixed.raw"), "wb") as f:
 mixed("mixed_half", range(0, 12, 2), count=12)
 mixed("mixed_quarter", range(0, 16, 4))
 mixed("mixed_spacing", range(0, 12, 2), count=12, enhanced_spacing=[0.3, 0.3])
-# The phantom's first 6 slices beside a file of 8 frames of the same series.
-mixed("mixed_multi", [], count=6)
+# The phantom's first 8 slices beside a file of the same series that holds them as 8 frames.
+mixed("mixed_multi", [], count=8)
 multi = volume(ENHANCED_CT, series=pydicom.dcmread(os.path.join(out, "mixed_multi/c00.dcm"))
                .SeriesInstanceUID)
 save("mixed_multi/e_frames", multi)
@@ -312,13 +312,15 @@ save("mixed_bare/e_bare", bare_one)
 # Folders of one series whose files of several frames, or whose slice of another class, may sort
 # before its slices: FOLDER/S<k>.dcm is the phantom's slice k (cropped, 5 mm apart), FOLDER/M<k>.dcm
 # a file of frames from slice k on.
-def sorted_series(folder, slices, several=(), ct_frames=None, capture=None):
+def sorted_series(folder, slices, several=(), ct_frames=None, capture=None, scout=None):
     os.mkdir(os.path.join(out, folder))
     uid = generate_uid()
     for k in slices:
         d = ct_slice(k, uid)
         if k == capture:
             d.SOPClassUID = d.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
+        if k == scout:
+            d.ImageOrientationPatient = [0, 1, 0, 0, 0, -1]
         save("%s/S%02d" % (folder, k), d)
     for start, count in several:
         save("%s/M%02d" % (folder, start),
@@ -337,6 +339,10 @@ sorted_series("sorted_three", range(3, 12), several=[(0, 3)])
 sorted_series("sorted_twelve", range(12), several=[(0, 12)])
 sorted_series("sorted_ctframes", range(3, 12), ct_frames=(0, 3))
 sorted_series("sorted_capture", range(12), capture=0)
+# Two slices saved into the series of a 12-frame volume; a 2-frame file beside an axial slice and
+# a sagittal scout.
+sorted_series("sorted_keys", [4, 9], several=[(0, 12)])
+sorted_series("sorted_scout", [3, 4], several=[(0, 2)], scout=4)
 sorted_series("sorted_halves", [], several=[(0, 6), (6, 6)])
 sorted_series("sorted_lone", [8], several=[(0, 8)])
 sorted_series("sorted_alone", [], several=[(0, 8)])
@@ -804,7 +810,7 @@ TEST(MultiFrameGeometry, ASeriesMixingEnhancedFilesAndCtSlicesLoadsWhole) {
       {"mixed_spacing", true, 0,
        "Slice c01.dcm has another pixel spacing than the first slice (slice e00.dcm)."},
       // A file of several frames of the series is no slice of it, and is said to be left out.
-      {"mixed_multi", true, 6, "",
+      {"mixed_multi", true, 8, "",
        "Slice e_frames.dcm holds 8 frames, where a slice holds one; it was left out.\n"},
       // So is a one-frame file of the series that nothing places, whichever is listed first.
       {"mixed_bare", true, 6, "",
@@ -887,6 +893,17 @@ TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
        "Slice M00.dcm holds 3 frames, where a slice holds one; it was left out.\n"},
       // A slice of the series of another class is read as the object's, wherever it lies.
       {"sorted_capture", "S00.dcm", 0, 12, "", ""},
+      // Slices fewer than the frames beside them are another volume, not the series' own.
+      {"sorted_keys", "M00.dcm", 0, 0,
+       "The folder holds 2 volumes of the series (the 12 frames of M00.dcm, the 2 files S04.dcm "
+       "to S09.dcm); put each in a folder of its own to open it.",
+       ""},
+      // Slices that give no volume refuse it naming the file that would load alone.
+      {"sorted_scout", "M00.dcm", 0, 0,
+       "Slice S03.dcm has another orientation than the first slice (slice S04.dcm). The folder "
+       "also holds the 2 frames of M00.dcm, a volume of the series of its own; put it in a "
+       "folder of its own to open it.",
+       ""},
       {"sorted_halves", "M06.dcm", 0, 0,
        "The folder holds 2 volumes of the series (the 6 frames of M00.dcm, the 6 frames of "
        "M06.dcm); put each in a folder of its own to open it.",

@@ -404,7 +404,8 @@ bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>&
   Plan plan;
   plan.slices = SortedSlices();
   plan.stack = PlanSliceStack(plan.slices);
-  if (!plan.stack.ok) return Fail(plan.stack.error);
+  // A file of several frames left out beside slices that give no volume would load alone.
+  if (!plan.stack.ok) return Fail(plan.stack.error + VolumesBesideSaid(m_volumesBeside));
   m_geometryNotes = plan.stack.notes + SortNotes();
   m_stackSpacing = plan.stack.spacing;
   m_hasStackSpacing = plan.stack.spacing > 0.0;

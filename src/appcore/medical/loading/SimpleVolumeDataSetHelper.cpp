@@ -303,6 +303,11 @@ std::string NamedInNote(const std::vector<std::string>& names) {
   return text;
 }
 
+// How the texts for the user name a file of several frames as a volume: "the 3 frames of M00.dcm".
+std::string FramesOfFile(const SliceRecord& volume) {
+  return Printed("the %g frames of ", volume.framesInFile) + FileNameOf(volume.path);
+}
+
 // Why a file of the list is none of the series' slices when it is an image of another series.
 const char kOtherSeries[] = "are of another series";
 
@@ -370,6 +375,7 @@ struct SortMemo {
   std::vector<SliceRecord> slices;
   std::string duplicatesNote;
   std::string sortNotes;
+  std::vector<std::string> volumesBeside;
   std::string lastError;
 
   static bool StampsOf(const std::vector<std::string>& files, std::vector<Stamp>& stamps) {
@@ -869,6 +875,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   m_lastError.clear();
   m_duplicatesNote.clear();
   m_sortNotes.clear();
+  m_volumesBeside.clear();
   if (files.empty()) return false;
   std::vector<SortMemo::Stamp> stamps;
   const bool stamped = SortMemo::StampsOf(files, stamps);
@@ -880,6 +887,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
       m_sortedSlices = memo.slices;
       m_duplicatesNote = memo.duplicatesNote;
       m_sortNotes = memo.sortNotes;
+      m_volumesBeside = memo.volumesBeside;
       m_lastError = memo.lastError;
       for (const SliceRecord& slice : m_sortedSlices) sorted.push_back(slice.path);
       const int32_t count = static_cast<int32_t>(files.size());
@@ -964,6 +972,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   m_lastError = placed.error;
   m_duplicatesNote = placed.duplicatesNote;
   m_sortNotes = placed.notes;
+  m_volumesBeside = placed.volumes;
   for (const auto& [reason, names] : leftOut)
     m_sortNotes += std::to_string(names.size()) + " file(s) of the series' folder " + reason +
                    " and were left out: " + NamedInNote(names) + ".\n";
@@ -982,6 +991,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     memo.slices = m_sortedSlices;
     memo.duplicatesNote = m_duplicatesNote;
     memo.sortNotes = m_sortNotes;
+    memo.volumesBeside = m_volumesBeside;
     memo.lastError = m_lastError;
   }
   return !m_sortedSlices.empty() || m_lastError.empty();
@@ -1007,22 +1017,35 @@ PlacedSlices SlicePlacer::Finish() {
   PlacedSlices placed;
   placed.duplicatesNote = DuplicatesNote(m_duplicates, " at the same position");
   // Which of the series' files make its volume is never decided by the order they are listed
-  // in: the stack of its slices, when there is one, beside which a file of several frames is
-  // left out (said); else its one file of several frames, read by its frames. Beside another such
-  // file, or a single slice, nothing tells which is the series' volume: the user is told of each.
+  // in: the stack of its slices, when there is one that covers the frames of each file of
+  // several frames beside it (as many slices at least: the same volume, or a part of it), which
+  // is then left out (said); else its one file of several frames, read by its frames. Beside
+  // another such file, or slices fewer than its frames (a slice or two saved into the series
+  // beside the volume), nothing tells which is the series' volume: the user is told of each.
   const size_t usable = m_byDistance.size() + m_unplaced.size();
-  if (!m_volumes.empty() && usable < 2 && (usable == 1 || m_volumes.size() > 1)) {
-    // Named in the order of their names, as the folder shows them, not the order listed.
-    std::sort(m_volumes.begin(), m_volumes.end(),
-              [](const SliceRecord& a, const SliceRecord& b) { return a.path < b.path; });
-    std::vector<std::string> volumes;
+  // Named in the order of their names, as the folder shows them, not the order listed.
+  std::sort(m_volumes.begin(), m_volumes.end(),
+            [](const SliceRecord& a, const SliceRecord& b) { return a.path < b.path; });
+  const bool uncovered = std::any_of(m_volumes.begin(), m_volumes.end(), [&](const SliceRecord& v) {
+    return static_cast<size_t>(v.framesInFile) > usable;
+  });
+  if (!m_volumes.empty() && (usable == 0 ? m_volumes.size() > 1 : uncovered)) {
+    // Each file of frames, and the slices as one volume, in the order of their first names.
+    std::vector<std::pair<std::string, std::string>> named;  // first name, how it is named
     for (const SliceRecord& volume : m_volumes)
-      volumes.push_back(Printed("the %g frames of ", volume.framesInFile) +
-                        FileNameOf(volume.path));
-    for (const auto& entry : m_byDistance)
-      volumes.push_back("the " + SliceLabel(entry.second, false));
-    for (const SliceRecord& slice : m_unplaced)
-      volumes.push_back("the " + SliceLabel(slice, false));
+      named.emplace_back(FileNameOf(volume.path), FramesOfFile(volume));
+    std::vector<std::string> slices;
+    for (const auto& entry : m_byDistance) slices.push_back(FileNameOf(entry.second.path));
+    for (const SliceRecord& slice : m_unplaced) slices.push_back(FileNameOf(slice.path));
+    std::sort(slices.begin(), slices.end());
+    if (slices.size() == 1)
+      named.emplace_back(slices.front(), "the slice " + slices.front());
+    else if (slices.size() > 1)
+      named.emplace_back(slices.front(), "the " + std::to_string(slices.size()) + " files " +
+                                             slices.front() + " to " + slices.back());
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> volumes;
+    for (const auto& entry : named) volumes.push_back(entry.second);
     placed.error = "The folder holds " + std::to_string(volumes.size()) +
                    " volumes of the series (" + NamedInNote(volumes) +
                    "); put each in a folder of its own to open it.";
@@ -1035,9 +1058,10 @@ PlacedSlices SlicePlacer::Finish() {
     m_byDistance.emplace(m_unplaced.front().distance, std::move(m_unplaced.front()));
     m_unplaced.clear();
   }
+  for (const SliceRecord& volume : m_volumes) placed.volumes.push_back(FramesOfFile(volume));
   if (m_unoriented && usable > 1) {
     placed.error = SliceLabel(*m_unoriented) + " " + m_unoriented->seriesFault +
-                   ": the slices cannot be stacked.";
+                   ": the slices cannot be stacked." + VolumesBesideSaid(placed.volumes);
     return placed;
   }
   if (!m_unplaced.empty() && m_byDistance.size() < 2) {
@@ -1045,7 +1069,7 @@ PlacedSlices SlicePlacer::Finish() {
                    std::to_string(usable) +
                    " slices of the series have a position that can be used; " +
                    SliceLabel(m_unplaced.front(), false) + " " + m_unplaced.front().positionFault +
-                   ".";
+                   "." + VolumesBesideSaid(placed.volumes);
     return placed;
   }
   for (const SliceRecord& slice : m_unplaced)
@@ -1054,6 +1078,14 @@ PlacedSlices SlicePlacer::Finish() {
     placed.notes += SliceLabel(volume) + " " + volume.positionFault + "; it was left out.\n";
   for (auto& entry : m_byDistance) placed.slices.push_back(std::move(entry.second));
   return placed;
+}
+
+std::string VolumesBesideSaid(const std::vector<std::string>& volumes) {
+  if (volumes.empty()) return std::string();
+  const bool one = volumes.size() == 1;
+  return " The folder also holds " + NamedInNote(volumes) + (one ? ", a" : ", each a") +
+         " volume of the series of its own; put " + (one ? "it" : "each") +
+         " in a folder of its own to open it.";
 }
 
 std::string SliceLabel(const SliceRecord& slice, bool capital) {

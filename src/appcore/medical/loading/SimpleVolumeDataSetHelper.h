@@ -126,6 +126,11 @@ std::string SliceLabel(const SliceRecord& slice, bool capital = true);
 // many others ("slice s2.dcm and 3 other slices"); capitalised when `capital` is true.
 std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which,
                         bool capital = false);
+// What a refusal of the slices adds for the files of several frames left out beside them
+// (`volumes`, as PlacedSlices names them), which would load alone: " The folder also holds the 3
+// frames of M00.dcm, a volume of the series of its own; put it in a folder of its own to open
+// it."; empty for none.
+std::string VolumesBesideSaid(const std::vector<std::string>& volumes);
 // A slice's position, orientation and pixel spacing into its record, each checked: from the
 // attributes of a CT file, or from the functional groups that describe a frame.
 void TakeSliceGeometry(const ImageOrientationDataType& orientation,
@@ -189,6 +194,9 @@ struct PlacedSlices {
   std::string duplicatesNote;  // the records dropped at an earlier one's place (DuplicatesNote)
   std::string notes;  // the records left out and why, one per line
   std::string error;
+  // The files of several frames left out beside the slices, each as a volume is named ("the 3
+  // frames of M00.dcm"), for a refusal of the slices to name.
+  std::vector<std::string> volumes;
 };
 class SlicePlacer {
  public:
@@ -359,6 +367,8 @@ class SimpleVolumeDataSetHelper {
   std::vector<SliceRecord> m_sortedSlices;
   std::string m_duplicatesNote;  // the files of the last sort at the place of an earlier one
   std::string m_sortNotes;      // the files the last sort left out and why, one per line
+  // The files of several frames the last sort left out beside the slices (PlacedSlices::volumes).
+  std::vector<std::string> m_volumesBeside;
   std::string m_lastError;  // the reason the last sort or read refused, for the user
   SeriesChoice m_seriesChoice = SeriesChoice::ByFile;
 
