@@ -339,6 +339,7 @@ sorted_series("sorted_three", range(3, 12), several=[(0, 3)])
 sorted_series("sorted_twelve", range(12), several=[(0, 12)])
 sorted_series("sorted_ctframes", range(3, 12), ct_frames=(0, 3))
 sorted_series("sorted_capture", range(12), capture=0)
+sorted_series("sorted_capture_frames", range(3, 12), several=[(0, 3)], capture=3)
 # Two slices saved into the series of a 12-frame volume; a 2-frame file beside an axial slice and
 # a sagittal scout.
 sorted_series("sorted_keys", [4, 9], several=[(0, 12)])
@@ -893,6 +894,9 @@ TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
        "Slice M00.dcm holds 3 frames, where a slice holds one; it was left out.\n"},
       // A slice of the series of another class is read as the object's, wherever it lies.
       {"sorted_capture", "S00.dcm", 0, 12, "", ""},
+      // ... as the class of the series' first slice, whatever the file of frames' class.
+      {"sorted_capture_frames", "M00.dcm", 3, 9, "",
+       "Slice M00.dcm holds 3 frames, where a slice holds one; it was left out.\n"},
       // Slices fewer than the frames beside them are another volume, not the series' own.
       {"sorted_keys", "M00.dcm", 0, 0,
        "The folder holds 2 volumes of the series (the 12 frames of M00.dcm, the 2 files S04.dcm "

@@ -954,7 +954,15 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadsAsMultiFrame(int32_t frames,
   // out with a note, as wherever else it is listed, and the slices are never dropped unsaid for
   // its name sorting first.
   std::vector<std::string> sorted;
-  if (!SortInstances(files, sorted, true) || !sorted.empty() || !m_lastError.empty()) return false;
+  if (!SortInstances(files, sorted, true) || !m_lastError.empty()) return false;
+  if (!sorted.empty()) {
+    // The slices are the volume: they are read as the class of their first, as they are when
+    // that slice is listed first, and not as the file of frames' (a slice of another class,
+    // read as an Enhanced CT image, has no groups to place it).
+    const int32_t sliceClass = DetectSopClass(sorted.front());
+    if (IsVolumeClass(sliceClass)) m_sopClass = sliceClass;
+    return false;
+  }
   m_besideNotes = SortNotes();
   return true;
 }

@@ -47,8 +47,9 @@ class VoruzoSimpleVolumeDataSetHelper
   // file of one frame placed by its functional groups (an Enhanced CT or X-ray 3D craniofacial
   // file), which its series' slices are not. A file of several frames beside other files is the
   // volume only when the sort of them all finds it the series' only one (SortInstances); the
-  // files it left out (of its series or of another) are then said in the volume's notes. Otherwise the files
-  // are read as a series (LoadSeries), which also gives the reason when they give no volume.
+  // files it left out (of its series or of another) are then said in the volume's notes.
+  // Otherwise the files are read as a series (LoadSeries), which also gives the reason when they
+  // give no volume; beside the slices the sort found, as the class of the first of them.
   bool ReadsAsMultiFrame(int32_t frames, const std::vector<std::string>& files);
   bool LoadSeries(const std::vector<std::string>& files);
   bool LoadMultiFrame(const std::string& path);

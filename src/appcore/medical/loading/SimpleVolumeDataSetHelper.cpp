@@ -372,6 +372,7 @@ struct SortMemo {
   std::vector<Stamp> stamps;
   bool skipUnusable = false;
   SeriesChoice choice = SeriesChoice::ByFile;
+  int32_t sopClass = 0;  // the class the files not of a volume's class were read as
   std::vector<SliceRecord> slices;
   std::string duplicatesNote;
   std::string sortNotes;
@@ -883,7 +884,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     SortMemo& memo = LastSort();
     std::lock_guard<std::mutex> guard(memo.lock);
     if (memo.valid && memo.skipUnusable == skipUnusable && memo.choice == m_seriesChoice &&
-        memo.files == files && memo.stamps == stamps) {
+        memo.sopClass == m_sopClass && memo.files == files && memo.stamps == stamps) {
       m_sortedSlices = memo.slices;
       m_duplicatesNote = memo.duplicatesNote;
       m_sortNotes = memo.sortNotes;
@@ -988,6 +989,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     memo.stamps = std::move(stamps);
     memo.skipUnusable = skipUnusable;
     memo.choice = m_seriesChoice;
+    memo.sopClass = m_sopClass;
     memo.slices = m_sortedSlices;
     memo.duplicatesNote = m_duplicatesNote;
     memo.sortNotes = m_sortNotes;

@@ -260,8 +260,8 @@ class SimpleVolumeDataSetHelper {
   // A file of several frames of the series is no slice (see PlacedSlices): true with no file
   // sorted when it is the series' only volume.
   // The last sort of the process is reused while the same files, unchanged (size and time of
-  // their last change), are sorted again: the start dialog's check and the load that follows it
-  // sort the same series.
+  // their last change), are sorted again as the same class: the start dialog's check and the
+  // load that follows it sort the same series.
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);
   // Drops the last sort of the process, so that the next one reads its files.
