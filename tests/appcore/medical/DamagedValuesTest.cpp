@@ -103,13 +103,16 @@ def on(index, **attributes):
     return change
 
 
-def frames(name, per_frame=None, values=None):
+def frames(name, per_frame=None, values=None, change=None):
+    """A 4-frame file; per_frame(items) alters its per-frame groups, change(ds) the file."""
     ds = header(ENHANCED_CT, generate_uid())
     ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL", "NONE"]
     ds.InstanceNumber = 1
     stacked_frames(ds, COUNT, spacing, GAP, origin)
     if per_frame:
         per_frame(ds.PerFrameFunctionalGroupsSequence)
+    if change:
+        change(ds)
     ds.PixelData = b"".join(words(v) for v in (values or phantom_values))
     ds.save_as(path_of(name + ".dcm"), write_like_original=False)
 
@@ -209,6 +212,11 @@ def own_slope_only(items):
 
 
 frames("frames_own_intercept_absent", own_slope_only)
+frames("frames_spacing_comma", change=lambda ds: raw(
+    ds.SharedFunctionalGroupsSequence[0].PixelMeasuresSequence[0], "PixelSpacing",
+    "\\".join(str(s).replace(".", ",") for s in spacing)))
+frames("frames_highbit_16", change=lambda ds: setattr(ds, "HighBit", 16))
+frames("frames_representation_2", change=lambda ds: setattr(ds, "PixelRepresentation", 2))
 )";
 
 constexpr int kCount = 4, kSize = 16;
@@ -389,6 +397,24 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
        kCount,
        {"The Pixel Measures of frame 3 is empty in the per-frame functional groups; the shared "
         "one was taken.\n"},
+       "frames_sound",
+       -1024},
+      {"frames_spacing_comma",
+       kCount,
+       {"The Pixel Spacing of the frames is written with a comma for its decimal point; the comma "
+        "was read as one.\n"},
+       "frames_sound",
+       -1024},
+      {"frames_highbit_16",
+       kCount,
+       {"The High Bit (16) of the frames does not place 12 bits stored in a word of 16 bits; they "
+        "were read from the word's lowest bits.\n"},
+       "frames_sound",
+       -1024},
+      {"frames_representation_2",
+       kCount,
+       {"The Pixel Representation (2) of the frames is neither 0 (unsigned) nor 1 (signed); the "
+        "samples were read as unsigned.\n"},
        "frames_sound",
        -1024},
       // The frame's own Pixel Value Transformation stands for the shared one, without its
