@@ -9,7 +9,11 @@
 #include <wx/textctrl.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -252,6 +256,36 @@ TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {
   EXPECT_FALSE(dialog->GetContextFile().IsOk());
   EXPECT_FALSE(dialog->FindWindow(wxID_OK)->IsEnabled());
   EXPECT_FALSE(dialog->FindWindow(wxID_HIGHEST + 102)->IsEnabled());
+}
+
+// A removal the system refuses (here a folder stands at the analysis' name, which no user may
+// unlink) is said with its reason, and the row stays, as its file does; the row went, and
+// nothing was said.
+TEST_F(AnalysesList, ARemovalThatFailsIsSaidAndTheRowStays) {
+  wxString shown;
+  ZenaraDental::MessageBoxHook previous = ZenaraDental::SetMessageBoxHook(
+      [&shown](const wxString& text, const wxString&, long) {
+        shown = text;
+        return wxOK;
+      });
+  struct Restore {
+    ZenaraDental::MessageBoxHook hook;
+    ~Restore() { ZenaraDental::SetMessageBoxHook(hook); }
+  } restore{previous};
+  wxFileName first;
+  ASSERT_TRUE(ContextIO::CreateContext(first, volume, 1, "First", ""));
+  ASSERT_TRUE(dialog->LoadAnalyses(volume));
+  dialog->SetState(PatientDialog::Analyses);
+  ASSERT_EQ(Rows().size(), 2u);
+  const std::string path = first.GetFullPath().utf8_string();
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  for (ContextItem* row : Rows())
+    if (row->GetFile().SameAs(first)) row->OnRemove();
+  guitest::Pump();
+  EXPECT_NE(shown.Find("The analysis cannot be removed."), wxNOT_FOUND) << shown;
+  EXPECT_NE(shown.Find(wxString::FromUTF8(std::strerror(EISDIR))), wxNOT_FOUND) << shown;
+  EXPECT_EQ(Rows().size(), 2u);
 }
 
 // A comment or title the analysis file cannot keep (longer than the reader takes, once written)

@@ -486,6 +486,30 @@ struct SharedRead {
 int g_sharedReadScopes = 0;
 std::unique_ptr<SharedRead> g_sharedRead;
 
+// The analysis as the last write of a SharedContextWrites scope left it.
+struct SharedWrite {
+  wxString path;
+  std::shared_ptr<VoruzoContext> context;
+};
+int g_sharedWriteScopes = 0;
+std::unique_ptr<SharedWrite> g_sharedWrite;
+
+// The analysis a graphical object writes its parts into: read from the file; or, within a
+// SharedContextWrites scope, where the file is gone since an earlier write of the scope, the
+// analysis that write left, to be written whole.
+std::shared_ptr<VoruzoContext> ContextToWrite(const wxFileName& file) {
+  if (g_sharedWrite && g_sharedWrite->path == file.GetFullPath() && !file.FileExists()) {
+    wxLogMessage("The analysis %s was removed by another program while it was saved: it is "
+                 "written again whole",
+                 file.GetFullName());
+    g_sharedWrite->context->ForgetWrittenState();
+    return g_sharedWrite->context;
+  }
+  auto context = std::make_shared<VoruzoContext>();
+  context->Load(file, wxFileName());
+  return context;
+}
+
 // The analysis read (a missing file reads as an empty context); `loaded` false when it was not
 // read. Within a SharedContextReads scope the read of the same unchanged file is reused; the
 // caller's hold keeps it whatever a later read does.
@@ -574,8 +598,8 @@ bool ChangedElsewhere(const AnalysisStamp& stamp, const wxFileName& file) {
 
 bool VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownContext) {
   if (!IsSetFile(file)) return true;
-  VoruzoContext context;
-  context.Load(file, wxFileName());
+  const std::shared_ptr<VoruzoContext> written = ContextToWrite(file);
+  VoruzoContext& context = *written;
   const wxString key1 = GetSpecialtyKeyword(m_workingMode.m_specialty);
   if (!m_layoutName.empty()) {
     context.RemoveParameters(key1, m_layoutName);
@@ -598,6 +622,8 @@ bool VoruzoGraphicalObject::SaveContextParts(const wxFileName& file, bool ownCon
   wxString why;
   if (context.Save(&why)) {
     NoteParts(GetMedicalObjectKey(), file, context, key1, m_layoutName, ownContext, false);
+    if (g_sharedWriteScopes > 0)
+      g_sharedWrite = std::make_unique<SharedWrite>(SharedWrite{file.GetFullPath(), written});
     return true;
   }
   wxLogMessage("The context file %s is not written: %s", file.GetFullName(), why);
@@ -641,6 +667,12 @@ wxFileName AnalysisSaveTarget(const VoruzoParamMedicalObject& object, const wxFi
   Stamps()[object.m_key] = moved;
   beside = true;
   return created;
+}
+
+SharedContextWrites::SharedContextWrites() { ++g_sharedWriteScopes; }
+
+SharedContextWrites::~SharedContextWrites() {
+  if (--g_sharedWriteScopes == 0) g_sharedWrite.reset();
 }
 
 SharedContextReads::SharedContextReads() { ++g_sharedReadScopes; }

@@ -48,6 +48,20 @@ class SharedContextReads {
   SharedContextReads& operator=(const SharedContextReads&) = delete;
 };
 
+// While one lives (a save request, which reaches each graphical object in turn, each writing its
+// parts into the analysis), a graphical object that finds the analysis gone since an earlier one
+// of the request wrote it (removed by a program that takes no turn with the analyses' lock, an
+// older version) writes it whole again: the analysis as the earlier write left it, with its own
+// parts. Made afresh, it held the parts written after the removal only, and the save said
+// nothing. For the window's thread only.
+class SharedContextWrites {
+ public:
+  SharedContextWrites();
+  ~SharedContextWrites();
+  SharedContextWrites(const SharedContextWrites&) = delete;
+  SharedContextWrites& operator=(const SharedContextWrites&) = delete;
+};
+
 // While one lives, the writes of an analysis that fail (a save request reaches each graphical
 // object in turn) are kept here with their reasons, for the one who asked to tell the user once.
 // The innermost scope gathers. For the window's thread only.

@@ -360,6 +360,7 @@ bool RequestContext(VoruzoNotificationHandler* sender, const wxFileName& context
                     wxString* why, wxFileName* savedBeside) {
   if (savedBeside) savedBeside->Clear();
   ContextSaveFailures failures;
+  SharedContextWrites pages;
   // The parts go into the given file unless another program saved it since it was read here:
   // written over, that program's work (a second workstation's) would be lost without a word.
   // That check and the writes are one step for the programs saving there: checked apart, two

@@ -1,11 +1,11 @@
 #include "gui/shell/ContextItem.h"
 
 #include <wx/artprov.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "appcore/medical/context/ContextIO.h"
+#include "appcore/messages/MessageBoxHook.h"
 #include "gui/shell/Arts.h"
 #include "widgets/advanced/PanelList.h"
 #include "widgets/basics/Button.h"
@@ -88,8 +88,14 @@ void ContextItem::OnRemove() {
   wxWindow* inner = GetParent();
   auto* list = inner ? dynamic_cast<ZediduGUIFramework::Advanced::PanelList*>(inner->GetParent())
                      : nullptr;
-  ContextIO::DeleteContext(m_file);
-  wxLogMessage("Delete Context: %s", m_file.GetFullPath());
+  wxString why;
+  if (!ContextIO::DeleteContext(m_file, &why)) {
+    // The row stays with its file, which is still there.
+    ZenaraDental::ShowMessageBox(
+        _("The analysis cannot be removed.") + (why.empty() ? wxString() : "\n" + why),
+        _("Warning"), wxOK | wxICON_WARNING);
+    return;
+  }
   // The list destroys the row; nothing of it may be touched after this.
   if (list) list->DeleteItem(this);
 }

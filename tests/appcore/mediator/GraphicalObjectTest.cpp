@@ -2,6 +2,7 @@
 
 #include "../AppCoreTestSupport.h"
 #include "../medical/MedicalTestSupport.h"
+#include "FolderWatch.h"
 #include "TestData.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
@@ -20,6 +21,7 @@
 #include <wx/xml/xml.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -778,6 +780,120 @@ TEST_F(GraphicalObjectContextTest, AnalysisWritesBesideASaveAtOnceKeepTheSave) {
       ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, when));
       EXPECT_EQ(name.utf8_string(), row.name);
     }
+  }
+}
+
+// The window's implants page, a second page on the window's medical object, which read the
+// analysis as the window's first page did; it saves its layout of this tilt.
+struct ImplantsPage {
+  ImplantsPage(AnalysisWindow& window, const wxFileName& analysis, const std::string& tilt)
+      : page(window.medical.get()) {
+    page.m_layoutName = wxS("Implants");
+    const VoruzoParamMedicalObject object = window.page.GetMedicalObjectParam();
+    page.SetMedicalObject(&object, false);
+    handler.ConnectTo(&page);
+    VoruzoParamContext context;
+    context.SetFile(analysis);
+    page.SetContext(&context, false);
+    page.SetLayoutDescription("<Layout kind=\"Implant\" tilt=\"" + tilt + "\"/>");
+  }
+  // Runs `between` once, after the first page of the window's next save wrote.
+  void BetweenThePages(AnalysisWindow& window, const std::function<void()>& between) {
+    auto first = std::make_shared<bool>(true);
+    const auto after = [first, between](const std::string& operation) {
+      if (operation == "OnContextSave" && *first) {
+        *first = false;
+        between();
+      }
+    };
+    window.handler.onCall = after;
+    handler.onCall = after;
+  }
+  TestGraphicalObject page;
+  RecordingHandler handler;
+};
+
+bool HoldsTilt(const wxFileName& file, const std::string& tilt) {
+  const std::string text = zdtest::ReadFileBytes(file.GetFullPath().utf8_string());
+  return text.find("kind=\"Implant\" tilt=\"" + tilt + "\"") != std::string::npos;
+}
+
+// A program that takes no turn with the analyses' lock (an older version) removes the analysis
+// between two pages of a save: the save writes it whole again, the pages written before with the
+// rest, name and comment kept. The next page made it afresh, of its own part alone, and the save
+// said it was saved.
+TEST_F(GraphicalObjectContextTest, AnAnalysisRemovedBetweenThePagesOfASaveIsWrittenWhole) {
+  const std::string volume = m_folder + "/head.vol";
+  wxFileName analysis;
+  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                       "Plan", "upper jaw"));
+  AnalysisWindow window(volume, volume, analysis);
+  ImplantsPage implants(window, analysis, "7");
+  implants.BetweenThePages(window, [&] {
+    EXPECT_EQ(::unlink(analysis.GetFullPath().utf8_string().c_str()), 0);
+  });
+  wxFileName beside;
+  wxString why;
+  EXPECT_TRUE(window.Save(analysis, "3", beside, why)) << why;
+  EXPECT_FALSE(beside.IsOk());
+  EXPECT_TRUE(HoldsZoom(analysis, "3")) << "the views page's work is lost";
+  EXPECT_TRUE(HoldsTilt(analysis, "7")) << "the implants page's work is lost";
+  wxString name, comment;
+  wxDateTime when;
+  ASSERT_TRUE(ContextIO::ReadContextInfo(analysis, name, comment, when));
+  EXPECT_EQ(name, "Plan");
+  EXPECT_EQ(comment, "upper jaw");
+}
+
+// One program saves an analysis of two pages while another removes it: asked between the two
+// pages' writes, the removal waits for the save's end, and the analysis is gone then. It went
+// between them, and the second page made the analysis again of its part alone, which the save
+// said was saved. (The removal is asked after the first page wrote in every run, and the save
+// goes on once the removal waits for its turn or is done.)
+TEST_F(GraphicalObjectContextTest, ARemovalAskedWhileAnAnalysisIsSavedWaitsForTheSave) {
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string folder = zdtest::MakeTempDir();
+    const std::string volume = folder + "/head.vol";
+    wxFileName analysis;
+    ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                         "Plan", "upper jaw"));
+    int asked[2];
+    ASSERT_EQ(::pipe(asked), 0);
+    std::vector<SavedAtOnce> told;
+    SaveAtOnce(volume, analysis, 2, nullptr, told,
+               [&](int program, AnalysisWindow& window, wxFileName& beside, wxString& why) {
+                 if (program == 1) {
+                   pollfd asking{asked[0], POLLIN, 0};
+                   char byte = 0;
+                   return ::poll(&asking, 1, 60000) == 1 && ::read(asked[0], &byte, 1) == 1 &&
+                          ContextIO::DeleteContext(analysis, &why);
+                 }
+                 ImplantsPage implants(window, analysis, "7");
+                 implants.BetweenThePages(window, [&] {
+                   zdtest::FolderWatch watch(folder, IN_OPEN | IN_DELETE);
+                   const char byte = 'd';
+                   if (!watch.Ok() || ::write(asked[1], &byte, 1) != 1) return;
+                   watch.WaitFor([&](const zdtest::FolderWatch::Event& event) {
+                     return event.name == kAnalysesLockName ||
+                            ((event.mask & IN_DELETE) != 0 &&
+                             event.name == analysis.GetFullName().utf8_string());
+                   });
+                 });
+                 return window.Save(analysis, "10", beside, why);
+               });
+    ::close(asked[0]);
+    ::close(asked[1]);
+    ASSERT_EQ(told.size(), 2u);
+    for (const SavedAtOnce& one : told) {
+      EXPECT_TRUE(one.saved) << one.program << ": " << one.why;
+      EXPECT_TRUE(one.copy.empty()) << one.program << " went beside";
+    }
+    EXPECT_FALSE(analysis.FileExists())
+        << "the removal went between the pages"
+        << (HoldsTilt(analysis, "7") && !HoldsZoom(analysis, "10") ? ", and the save left the "
+                                                                     "implants page's part alone"
+                                                                   : "");
   }
 }
 

@@ -16,12 +16,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "FolderWatch.h"
 #include "MedicalTestSupport.h"
 #include "ScopedEnv.h"
 #include "TestData.h"
@@ -219,20 +223,47 @@ TEST_F(ContextFiles, CommentLineBreaksAndPartsRoundTrip) {
   EXPECT_EQ(document.GetRoot()->GetAttribute("Version"), "5.0.0.0");
 }
 
+// An analysis of the form `version` gives it: a measure (where `measure`) in the parameters of
+// the oblique page, `volume` for its visual part and the layouts of two pages.
+void WriteAnalysisOfForm(const wxFileName& file, const wxFileName& volumeFile, const char* version,
+                         bool measure, const std::string& volume) {
+  using ZenaraDental::VoruzoParamMeasure;
+  using ZenaraDental::VoruzoParameters;
+  {
+    VoruzoContext context;
+    ASSERT_TRUE(context.Load(file, volumeFile));
+    VoruzoParameters parameters;
+    if (measure) parameters.Add(VoruzoParameters::Measure, VoruzoParamMeasure());
+    wxXmlDocument part;
+    part.SetRoot(parameters.WriteXml());
+    wxStringOutputStream text;
+    ASSERT_TRUE(part.Save(text));
+    context.SetPart(text.GetString(), "Parameters", "Implantology", "Oblique Slicing");
+    context.SetPart(wxString::FromUTF8(volume.c_str()), "VisuVolume", "", "");
+    context.SetPart("<LayoutContext version=\"1.01\"/>", "VisuLayout", "Implantology", "4 Views");
+    context.SetPart("<LayoutContext version=\"1.01\"/>", "VisuLayout", "Implantology", "Implants");
+    ASSERT_TRUE(context.Save());
+  }
+  wxXmlDocument document(file.GetFullPath());
+  document.GetRoot()->DeleteAttribute("Version");
+  document.GetRoot()->AddAttribute("Version", version);
+  ASSERT_TRUE(document.Save(file.GetFullPath()));
+}
+
+// The visual part of an older analysis that holds no object.
+const char* const kEmptyOlderVolume =
+    "<VolumeContext><Measures version=\"1\">\n  <Global visibility=\"1\"/>\n</Measures>"
+    "<Resamples version=\"1.2\"><Global visibility=\"1\"/></Resamples>"
+    "<Canals version=\"1\"><Global visibility=\"1\"/></Canals>"
+    "<Implants version=\"1.1\"><Global visibility=\"1\"/></Implants>"
+    "<Segmentations version=\"1\"><Global visibility=\"1\"/></Segmentations></VolumeContext>";
+
 // An older context whose view page keeps a measure in its parameters while its volume part holds
 // no object is recovered: its visual parts go, so the page reads its parameters again. A volume
 // part with an object, or a context of the current form, stays as it is.
 TEST_F(ContextFiles, OlderContextWithoutObjectsLosesItsEmptyVisualParts) {
-  using ZenaraDental::VoruzoParamMeasure;
-  using ZenaraDental::VoruzoParameters;
-  const char* const kEmptyVolume =
-      "<VolumeContext><Measures version=\"1\">\n  <Global visibility=\"1\"/>\n</Measures>"
-      "<Resamples version=\"1.2\"><Global visibility=\"1\"/></Resamples>"
-      "<Canals version=\"1\"><Global visibility=\"1\"/></Canals>"
-      "<Implants version=\"1.1\"><Global visibility=\"1\"/></Implants>"
-      "<Segmentations version=\"1\"><Global visibility=\"1\"/></Segmentations></VolumeContext>";
   const std::string withImplant = [&] {
-    std::string text = kEmptyVolume;
+    std::string text = kEmptyOlderVolume;
     const std::string group = "<Implants version=\"1.1\"><Global visibility=\"1\"/>";
     text.insert(text.find(group) + group.size(), "<Implant id=\"3\"/>");
     return text;
@@ -244,36 +275,16 @@ TEST_F(ContextFiles, OlderContextWithoutObjectsLosesItsEmptyVisualParts) {
     std::string volume;
     bool recovered;
   } cases[] = {
-      {"older, empty", "3.0", true, kEmptyVolume, true},
+      {"older, empty", "3.0", true, kEmptyOlderVolume, true},
       {"older, with an implant", "3.0", true, withImplant, false},
-      {"older, no measure in the pages", "3.0", false, kEmptyVolume, false},
-      {"current form", "5.0.0.0", true, kEmptyVolume, false},
+      {"older, no measure in the pages", "3.0", false, kEmptyOlderVolume, false},
+      {"current form", "5.0.0.0", true, kEmptyOlderVolume, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = zdtest::MakeTempDir();
     const wxFileName file = Path(folder, "old.xml");
-    {
-      VoruzoContext context;
-      ASSERT_TRUE(context.Load(file, Path(folder, "old.vol")));
-      VoruzoParameters parameters;
-      if (c.measure) parameters.Add(VoruzoParameters::Measure, VoruzoParamMeasure());
-      wxXmlDocument part;
-      part.SetRoot(parameters.WriteXml());
-      wxStringOutputStream text;
-      ASSERT_TRUE(part.Save(text));
-      context.SetPart(text.GetString(), "Parameters", "Implantology", "Oblique Slicing");
-      context.SetPart(wxString::FromUTF8(c.volume.c_str()), "VisuVolume", "", "");
-      context.SetPart("<LayoutContext version=\"1.01\"/>", "VisuLayout", "Implantology", "4 Views");
-      context.SetPart("<LayoutContext version=\"1.01\"/>", "VisuLayout", "Implantology", "Implants");
-      ASSERT_TRUE(context.Save());
-    }
-    {
-      wxXmlDocument document(file.GetFullPath());
-      document.GetRoot()->DeleteAttribute("Version");
-      document.GetRoot()->AddAttribute("Version", c.version);
-      ASSERT_TRUE(document.Save(file.GetFullPath()));
-    }
+    WriteAnalysisOfForm(file, Path(folder, "old.vol"), c.version, c.measure, c.volume);
     VoruzoContext context;
     ASSERT_TRUE(context.Load(file, Path(folder, "old.vol")));
     wxString part;
@@ -348,7 +359,8 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
       "DateTime=\"\" CreationDateTime=\"2020-01-01 00:00:00 +0000\" Uid=\"1.2.3\"><Header>"
       "<Name>Mine</Name><Comment/><Reference/></Header></VoruzoContext>\n";
   const std::string nearlyTooLong(ZenaraDental::kMaxWxXmlTextBytes - 3, 'n');
-  enum Stands { kFolder, kAnalysis, kEmpty, kEmptyHeld };
+  // kReadOnly: an analysis its owner made read-only.
+  enum Stands { kFolder, kAnalysis, kReadOnly, kEmpty, kEmptyHeld };
   const struct {
     const char* what;
     std::string volume;  // the volume's file name, which gives the analyses' base
@@ -365,6 +377,8 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
        "scan_02.xml"},
       {"an empty copy a save under way holds", "scan.vol", "Plan",
        {{"scan_01.xml", kEmptyHeld}}, "scan_02.xml"},
+      {"an analysis made read-only below the free number", "scan.vol", "Plan",
+       {{"scan_01.xml", kReadOnly}, {"scan_02.xml", kAnalysis}}, "scan_03.xml"},
       {"the copy's name too long", "scan.vol", nearlyTooLong, {}, nullptr},
       // The copy's name fits in the folder, but not the name of the file it is written
       // through (ReplaceFileContent), which the original's still does.
@@ -382,10 +396,11 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
     for (const auto& [name, stands] : row.there) {
       const std::string path = folder + "/" + name;
       if (stands == kFolder) std::filesystem::create_directory(path);
-      if (stands == kAnalysis) {
+      if (stands == kAnalysis || stands == kReadOnly) {
         zdtest::WriteFileBytes(path, mine);
         analyses.insert(name);
       }
+      if (stands == kReadOnly) ::chmod(path.c_str(), 0444);
       if (stands == kEmpty || stands == kEmptyHeld) zdtest::WriteFileBytes(path, "");
       if (stands == kEmptyHeld) {
         holds.push_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -402,12 +417,18 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
     if (row.made) expected.insert(row.made);
     wxFileName created;
     wxString why;
+    // The analyses passed over are not even opened to write (which, written or not, sync and
+    // backup tools take for a change), whatever their modes and whoever runs the save.
+    zdtest::FolderWatch watch(folder, IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB);
+    ASSERT_TRUE(watch.Ok());
     EXPECT_EQ(ContextIO::CreateContextBeside(created, original, volume, &why), row.made != nullptr)
         << why;
+    for (const zdtest::FolderWatch::Event& event : watch.Take())
+      EXPECT_EQ(analyses.count(event.name), 0u) << event.name << " was opened to write";
     for (const int hold : holds) ::close(hold);
     EXPECT_EQ(listing(folder), expected) << "a copy other than the one expected";
     for (const auto& [name, stands] : row.there) {
-      if (stands == kAnalysis)
+      if (stands == kAnalysis || stands == kReadOnly)
         EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), mine) << name << " was taken over";
       if (stands == kEmptyHeld)
         EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), "") << name << " was taken over";
@@ -1020,4 +1041,189 @@ TEST_F(ContextFiles, CopiesAndNewAnalysesCarryTheReferenceAndOnlyAnOpeningWrites
   ASSERT_TRUE(ContextIO::setDefaultContext(slices[2], older));
   EXPECT_TRUE(ContextIO::GetDefaultContext(slices[0]).SameAs(older));
   EXPECT_EQ(WrittenSince(folder, opened), std::set<std::string>()) << "an opening of the default wrote";
+}
+
+namespace {
+
+// Runs `step` on a thread of its own while this thread keeps the analyses' lock of `folder`, as
+// another program's save does, and gives the files of the folder the step wrote, made or removed
+// before its turn: by the time it waits for the lock (opens its file) or ends. `meanwhile` runs
+// then, before the lock is let go; the step ends after.
+std::set<std::string> WrittenBeforeItsTurn(const std::string& folder, const std::function<void()>& step,
+                                           const std::function<void()>& meanwhile = nullptr) {
+  const auto aged = AgedFiles(folder);
+  auto hold = std::make_unique<ZenaraDental::FileLock>(
+      ContextIO::HoldAnalyses(Path(folder, "any.xml")));
+  std::set<std::string> written;
+  if (!hold->Held()) written.insert("(the lock not taken: " + hold->Reason() + ")");
+  zdtest::FolderWatch watch(folder, IN_OPEN);
+  int ended[2] = {-1, -1};
+  if (!watch.Ok() || ::pipe(ended) != 0) return {"(no watch)"};
+  std::thread worker([&] {
+    step();
+    ::close(ended[1]);
+  });
+  if (!watch.WaitFor([](const zdtest::FolderWatch::Event& event) { return event.name == kAnalysesLockName; },
+                     ended[0]))
+    written.insert("(neither waited nor ended)");
+  for (const std::string& name : WrittenSince(folder, aged)) written.insert(name);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!aged.count(name) && name != kAnalysesLockName) written.insert(name);
+  }
+  if (meanwhile) meanwhile();
+  hold.reset();
+  worker.join();
+  ::close(ended[0]);
+  return written;
+}
+
+}  // namespace
+
+// A removal, the first opening of a volume (which makes its base analysis and records it as the
+// default), the record of another default and the recovery of an older analysis, while another
+// program saves an analysis of the folder: each waits for that save and writes in its turn
+// after it. Before, the removal went between two pages of the save (the next page made the
+// analysis again of its part alone), the record made at the first opening and the new default
+// were written over a record that program could be writing, and the recovery wrote the older
+// file at its first read, before any lock.
+TEST_F(ContextFiles, RemovalsRecordsAndRecoveriesWaitForAnotherProgramsSave) {
+  struct Row {
+    const char* what;
+    // What the step finds in the folder; the analysis it works on in `analysis`.
+    std::function<void(const std::string& folder, const wxFileName& volume, wxFileName& analysis)> prepare;
+    std::function<bool(const wxFileName& volume, const wxFileName& analysis)> step;
+    // Whether the step was done, in its turn.
+    std::function<bool(const wxFileName& volume, const wxFileName& analysis)> done;
+  };
+  const auto plan = [](const std::string&, const wxFileName& volume, wxFileName& analysis) {
+    ContextIO::GetDefaultContext(volume);
+    ASSERT_TRUE(ContextIO::CreateContext(analysis, volume, 1, "Plan", "upper jaw"));
+  };
+  const Row rows[] = {
+      {"a removal", plan,
+       [](const wxFileName&, const wxFileName& analysis) { return ContextIO::DeleteContext(analysis); },
+       [](const wxFileName&, const wxFileName& analysis) { return !analysis.FileExists(); }},
+      {"the first opening", [](const std::string&, const wxFileName&, wxFileName&) {},
+       [](const wxFileName& volume, const wxFileName&) {
+         return ContextIO::GetDefaultContext(volume).SameAs(MakeContextFileName(volume));
+       },
+       [](const wxFileName& volume, const wxFileName&) {
+         return ContextIO::GetDefaultContext(volume).SameAs(MakeContextFileName(volume));
+       }},
+      {"the record of another default", plan,
+       [](const wxFileName& volume, const wxFileName& analysis) {
+         return ContextIO::setDefaultContext(volume, analysis);
+       },
+       [](const wxFileName& volume, const wxFileName& analysis) {
+         return ContextIO::GetDefaultContext(volume).SameAs(analysis);
+       }},
+      {"the recovery of an older analysis",
+       [](const std::string& folder, const wxFileName& volume, wxFileName& analysis) {
+         analysis = Path(folder, "scan_01.xml");
+         WriteAnalysisOfForm(analysis, volume, "3.0", true, kEmptyOlderVolume);
+       },
+       [](const wxFileName& volume, const wxFileName& analysis) {
+         VoruzoContext context;
+         return context.Load(analysis, volume);
+       },
+       [](const wxFileName&, const wxFileName& analysis) {
+         const std::string text = zdtest::ReadFileBytes(analysis.GetFullPath().utf8_string());
+         return text.find("VisuVolume") == std::string::npos &&
+                text.find("<Parameters") != std::string::npos;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = zdtest::MakeTempDir();
+    const wxFileName volume = Path(folder, "scan.vol");
+    Touch(volume);
+    wxFileName analysis;
+    row.prepare(folder, volume, analysis);
+    bool stepped = false;
+    EXPECT_EQ(WrittenBeforeItsTurn(folder, [&] { stepped = row.step(volume, analysis); }),
+              std::set<std::string>())
+        << "written while another program held the analyses' lock";
+    EXPECT_TRUE(stepped);
+    EXPECT_TRUE(row.done(volume, analysis));
+  }
+}
+
+// The mending of an older analysis with its volume reads the series for the reference its header
+// lacks before it takes the analyses' lock, and not again under it: the series, made unreadable
+// while the mending waits for another program's save, is not read then, and the analysis gets
+// the reference read before. (The second read kept the other program waiting as long as the
+// series took to read, past 10 s on a large one or a slow share, and that program's save then
+// went beside with no change to keep apart.)
+TEST_F(ContextFiles, TheMendingOfAnAnalysisReadsTheSeriesBeforeTheLock) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> slices = medtest::WriteSmallSeries(folder, 4, nullptr);
+  ASSERT_EQ(slices.size(), 4u);
+  const wxFileName volume(wxString::FromUTF8(slices.front()));
+  const std::string reference = GetReferenceFromDicom(volume).utf8_string();
+  ASSERT_FALSE(reference.empty());
+  const wxFileName analysis = Path(folder, "older.xml");
+  {
+    // Written without its volume: no reference.
+    VoruzoContext context;
+    context.New(analysis, wxFileName());
+    ASSERT_TRUE(context.Save());
+  }
+  bool loaded = false;
+  const std::set<std::string> written = WrittenBeforeItsTurn(
+      folder,
+      [&] {
+        VoruzoContext context;
+        loaded = context.Load(analysis, volume);
+      },
+      [&] {
+        for (const std::string& slice : slices) zdtest::WriteFileBytes(slice, "no longer DICOM");
+      });
+  EXPECT_EQ(written, std::set<std::string>());
+  EXPECT_TRUE(loaded);
+  EXPECT_NE(zdtest::ReadFileBytes(analysis.GetFullPath().utf8_string())
+                .find("<Reference>" + reference + "</Reference>"),
+            std::string::npos)
+      << "the series was read again under the lock";
+}
+
+// Two programs opening a read-only disc at once: the one that comes while the other takes the
+// disc's analyses into the user's cache waits for it. It went on at once, found the cache with
+// some of them, and made the base analysis (and the record of the default) afresh there, which
+// the disc's own, holding the plan, could then no longer be copied over.
+TEST_F(ContextFiles, TheCopyOfADiscsAnalysesIntoTheCacheWaitsForAnotherProgramsTurn) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string root = zdtest::MakeTempDir();
+  const std::string disc = root + "/disc", cache = root + "/cache";
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
+  const std::vector<wxFileName> slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
+  ASSERT_EQ(slices.size(), 2u);
+  ContextIO::GetDefaultContext(slices[0]);
+  wxFileName plan;
+  ASSERT_TRUE(ContextIO::CreateContext(plan, slices[0], 1, "Plan", "implants"));
+  ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], plan));
+  ::chmod(disc.c_str(), 0555);
+  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
+  const std::string failures = root + "/failures";
+  // In a child without the super-user's right to write through permissions, so that the disc is
+  // read-only for it; what failed is written to `failures`.
+  const int status = zdtest::RunWithoutWriteOverride([&] {
+    const std::string kept = ContextFolder(slices[1]).utf8_string();
+    std::string failed;
+    if (kept == disc) failed += "the disc's folder taken for writable; ";
+    wxFileName chosen;
+    const std::set<std::string> written =
+        WrittenBeforeItsTurn(kept, [&] { chosen = ContextIO::GetDefaultContext(slices[1]); });
+    for (const std::string& name : written) failed += name + " written before its turn; ";
+    if (chosen.GetPath().utf8_string() != kept || chosen.GetFullName() != plan.GetFullName())
+      failed += "the default is " + chosen.GetFullPath().utf8_string() + "; ";
+    if (zdtest::ReadFileBytes(chosen.GetFullPath().utf8_string()) !=
+        zdtest::ReadFileBytes(plan.GetFullPath().utf8_string()))
+      failed += "the plan is not the disc's; ";
+    zdtest::WriteFileBytes(failures, failed);
+    return failed.empty() ? 0 : 1;
+  });
+  ::chmod(disc.c_str(), 0755);
+  EXPECT_EQ(status, 0) << zdtest::ReadFileBytes(failures);
 }

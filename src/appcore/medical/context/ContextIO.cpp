@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
@@ -82,6 +83,12 @@ class Reservation {
       return false;
     }
     if (!made) {
+      // Only an empty regular file is opened and locked: an analysis there (every one below the
+      // free number, at each save beside) is passed over as it stands, never opened to write,
+      // which sync and backup tools take for a change of it.
+      struct stat found {};
+      if (::lstat(m_path.c_str(), &found) != 0 || !S_ISREG(found.st_mode) || found.st_size != 0)
+        return false;
       // Only a file this user may write is taken over: the copy replaces it.
       descriptor = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       if (descriptor < 0) return false;
@@ -132,14 +139,15 @@ class Reservation {
 // A new analysis BASE_<n> beside `base` (BASE.xml), n the lowest number from `first` on that no
 // file holds, for the volume `volumeFile`, with the name and comment given (the name "Analysis"
 // and no comment where empty); false, nothing made and the reason in `why` when given, when it
-// cannot be made; the volume's reference is `reference`, or read from the volume where empty.
+// cannot be made; the volume's reference is `reference`, or read from the volume where none is
+// given.
 // A stray file at a high number leaves the numbers below it free. The name is
 // taken by making the file, exclusively: programs making analyses of the volume at the same
 // moment find it taken and go on to the next number, and a file already there (an analysis, or
 // one the listing does not number) is never taken over.
 bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
-                  const wxFileName& volumeFile, const wxString& reference, const wxString& name,
-                  const wxString& comment, wxString* why) {
+                  const wxFileName& volumeFile, const std::optional<wxString>& reference,
+                  const wxString& name, const wxString& comment, wxString* why) {
   created.Clear();
   wxFileName reserved;
   Reservation reservation;
@@ -281,6 +289,10 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
     if (why) *why = refusal;
     return false;
   }
+  // The series is read for its reference before the lock, which another program's save may be
+  // waiting for.
+  std::optional<wxString> reference;
+  if (volumeFile.FileExists()) reference = GetReferenceFromDicom(volumeFile);
   // The number the list of analyses gave may have been taken since by another program (a new
   // analysis of its own, a save beside): that analysis is kept, and this one takes the next
   // number free.
@@ -290,7 +302,7 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
     return false;
   }
   wxFileName made;
-  if (!MakeAnalysis(made, base, index, volumeFile, wxString(), name, comment, why)) return false;
+  if (!MakeAnalysis(made, base, index, volumeFile, reference, name, comment, why)) return false;
   contextFile = made;
   return true;
 }
@@ -320,7 +332,8 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
   if (separator != wxNOT_FOUND && IndexOfName(base.Left(separator), base) > 0)
     base = base.Left(separator);
   return MakeAnalysis(created, wxFileName(contextFile.GetPath(), base, contextFile.GetExt()), 1,
-                      volumeFile, reference, copyName, comment, why);
+                      volumeFile, reference.empty() ? std::nullopt : std::optional(reference),
+                      copyName, comment, why);
 }
 
 bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wxString& comment,
@@ -360,10 +373,23 @@ bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& co
   return loaded && gotName && gotDate && gotComment;
 }
 
-bool DeleteContext(const wxFileName& contextFile) {
-  wxLogNull quiet;
-  const bool removed = wxRemoveFile(contextFile.GetFullPath());
-  wxLog::EnableLogging(true);
+bool DeleteContext(const wxFileName& contextFile, wxString* why) {
+  if (why) why->clear();
+  bool removed = false;
+  {
+    // Removed in its turn: between two pages of another program's save, the next page would
+    // make the analysis again of its own part alone.
+    const ZenaraDental::FileLock hold = HoldAnalyses(contextFile);
+    if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
+      if (why) *why = AnalysesBusyRefusal();
+    } else {
+      const std::string path = contextFile.GetFullPath().utf8_string();
+      const int error = ::unlink(path.c_str()) == 0 ? 0 : errno;
+      // One another program removed already is gone as asked.
+      removed = error == 0 || error == ENOENT;
+      if (!removed && why) *why = wxString::FromUTF8(std::strerror(error));
+    }
+  }
   wxLogMessage("Delete Context: %s", contextFile.GetFullPath());
   return removed;
 }
@@ -449,13 +475,24 @@ namespace {
 // A series on read-only media (a patient disc) keeps its analyses in the user's cache. The first
 // time it opens there, the analyses the media carries (the plan of the case the disc was made
 // from) and the record of its default one are taken along, writable, so that the recipient sees
-// the plan and may go on with it.
+// the plan and may go on with it. The check that the cache holds none and the copy are one step
+// for the programs writing there: another program opening the disc at the same moment would
+// find the cache with some of them and make the base analysis or the record afresh, and the
+// disc's own would not be copied over it.
 void TakeAnalysesFromReadOnlyMedia(const wxFileName& volumeFile) {
   const wxString media = volumeFile.GetPath();
   const wxString folder = ContextFolder(volumeFile);
   if (media.empty() || folder == media) return;
   std::vector<wxString> carried = AnalysisFilesIn(media, ContextBaseName(volumeFile));
   if (carried.empty()) return;
+  const ZenaraDental::FileLock hold = HoldAnalyses(wxFileName(folder, carried.front()));
+  // Held past the wait, the lock is another program's writing analyses of this cache folder: it
+  // holds some already, or will once that program's copy ends.
+  if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
+    wxLogMessage("ContextIO: the analyses of the read-only media are not taken: %s",
+                 AnalysesBusyRefusal());
+    return;
+  }
   std::vector<wxFileName> kept;
   int highest = -1;
   ListContexts(kept, volumeFile, highest);
@@ -517,37 +554,82 @@ void AnalysesForCopy(const wxFileName& volumeFile, const wxString& copyName,
     analyses.emplace_back(keptManager, VoruzoCore::ContextManager::ManagerName(copyBase));
 }
 
-wxFileName GetDefaultContext(const wxFileName& volumeFile) {
-  TakeAnalysesFromReadOnlyMedia(volumeFile);
-  wxFileName result;
+namespace {
+
+// The analysis of the volume whose "Uid" is `uid`, looked at, not opened: the search rewrites
+// none of the analyses it passes (an older one is brought up to date when it is opened). Unset
+// when none is.
+wxFileName AnalysisOfUid(const wxFileName& volumeFile, const wxString& uid) {
+  if (uid.empty()) return wxFileName();
+  std::vector<wxFileName> contexts;
+  int highest = -1;
+  ContextIO::ListContexts(contexts, volumeFile, highest);
+  for (const wxFileName& file : contexts) {
+    VoruzoContext context;
+    wxString contextUid;
+    if (context.ReadWithoutWriting(file) && context.GetUid(contextUid) && contextUid == uid)
+      return file;
+  }
+  return wxFileName();
+}
+
+// Records the analysis of "Uid" `uid` as the volume's default, the record read (made when
+// missing) and written as one step for the programs writing analyses there: taken apart, a
+// record read before another program's and written after it lost that one's default. Where
+// `unlessNow` is given, the default it was read with (one naming no analysis) is replaced only
+// when the record still names it: one another program recorded meanwhile is kept, its analysis
+// in `kept`. False when the record cannot be read or written, or another program keeps the lock
+// past the wait.
+bool RecordDefault(const wxFileName& volumeFile, const wxString& uid,
+                   const wxString* unlessNow = nullptr, wxFileName* kept = nullptr) {
+  const wxFileName record = VoruzoCore::ContextManager::GetManagerFilename(volumeFile);
+  // A record made now holds the series' reference, read before the lock.
+  std::optional<wxString> reference;
+  if (!record.FileExists()) reference = GetReferenceFromDicom(volumeFile);
+  const ZenaraDental::FileLock hold = ContextIO::HoldAnalyses(record);
+  if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
+    wxLogMessage("ContextIO: the default analysis of %s is not recorded: %s",
+                 volumeFile.GetFullName(), ContextIO::AnalysesBusyRefusal());
+    return false;
+  }
   VoruzoCore::ContextManager manager;
-  manager.Load(volumeFile, true);
-  wxString uid;
-  manager.GetDefaultContextUid(uid);
-  if (!uid.empty()) {
-    std::vector<wxFileName> contexts;
-    int highest = -1;
-    ListContexts(contexts, volumeFile, highest);
-    // Looked at, not opened: searching the default rewrites none of the analyses it passes (an
-    // older one is brought up to date when it is opened).
-    for (const wxFileName& file : contexts) {
-      VoruzoContext context;
-      wxString contextUid;
-      if (context.ReadWithoutWriting(file) && context.GetUid(contextUid) && contextUid == uid) {
-        result = file;
-        break;
+  if (!manager.Load(volumeFile, true, reference)) return false;
+  if (unlessNow) {
+    wxString now;
+    manager.GetDefaultContextUid(now);
+    if (now != *unlessNow) {
+      const wxFileName other = AnalysisOfUid(volumeFile, now);
+      if (other.IsOk()) {
+        if (kept) *kept = other;
+        return true;
       }
     }
   }
-  if (!result.IsOk() || !result.FileExists()) {
-    result = MakeContextFileName(volumeFile);
-    VoruzoContext context;
-    context.Load(result, volumeFile);
-    wxString contextUid;
-    if (context.GetUid(contextUid)) {
-      manager.SetDefaultContext(contextUid);
-      manager.Save();
-    }
+  manager.SetDefaultContext(uid);
+  return manager.Save();
+}
+
+}  // namespace
+
+wxFileName GetDefaultContext(const wxFileName& volumeFile) {
+  TakeAnalysesFromReadOnlyMedia(volumeFile);
+  // Looked up without writing: a default recorded that names an analysis there is the answer.
+  wxString recorded;
+  {
+    VoruzoCore::ContextManager manager;
+    if (manager.Load(volumeFile, false)) manager.GetDefaultContextUid(recorded);
+  }
+  wxFileName result = AnalysisOfUid(volumeFile, recorded);
+  if (result.IsOk() && result.FileExists()) return result;
+  // None: the base analysis, made when missing, becomes the default.
+  result = MakeContextFileName(volumeFile);
+  VoruzoContext context;
+  context.Load(result, volumeFile);
+  wxString contextUid;
+  if (context.GetUid(contextUid)) {
+    wxFileName kept;
+    RecordDefault(volumeFile, contextUid, &recorded, &kept);
+    if (kept.IsOk()) result = kept;
   }
   return result;
 }
@@ -561,11 +643,7 @@ bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFi
                  contextFile.GetFullPath());
     return false;
   }
-  VoruzoCore::ContextManager manager;
-  manager.Load(volumeFile, true);
-  manager.SetDefaultContext(uid);
-  manager.Save();
-  return true;
+  return RecordDefault(volumeFile, uid);
 }
 
 }  // namespace ContextIO

@@ -29,8 +29,9 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
                    const wxString& name, const wxString& comment, wxString* why = nullptr);
 // The lock of the analyses in the folder of `contextFile`, which every write of an analysis there
 // holds from the read it starts from through its writes (a save from its check for a change made
-// elsewhere through the copy it may make beside; a new name; a new analysis; the mending of an
-// older file as it is read), so that the read and the writes are one step for the programs
+// elsewhere through the copy it may make beside; a new name; a new analysis; a removal; the
+// mending of an older file as it is read; the record of the default analysis; the copy of a
+// read-only disc's analyses into the user's cache), so that the read and the writes are one step for the programs
 // writing there, on this machine or on others sharing the folder: a hidden file in the folder,
 // kAnalysesLockName, which stays when the analyses are replaced. Another program's hold is waited
 // for up to 10 s; a step of this thread that holds it already shares its hold. Where no lock can
@@ -57,7 +58,11 @@ bool UpdateContext(const wxFileName& contextFile, const wxString& name, const wx
 // the reason in `why` when given.
 bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& comment,
                      wxDateTime& created, wxString* why = nullptr);
-bool DeleteContext(const wxFileName& contextFile);
+// Removes the analysis, in its turn with the programs writing analyses there (a save of it under
+// way is waited for, as a new name waits). False, the file as it was and the reason in `why`
+// when given, when it cannot be removed or another program keeps the analyses' lock past the
+// wait; an analysis already gone is removed.
+bool DeleteContext(const wxFileName& contextFile, wxString* why = nullptr);
 // BASE.xml and BASE_<digits>.xml of the volume, and the highest index (-1 without any). An empty
 // file holds no analysis (the reservation of a copy beside not yet, or never, written) and is
 // not listed.
@@ -77,8 +82,11 @@ void ListDicomFiles(std::vector<std::string>& files, const std::string& path);
 void AnalysesForCopy(const wxFileName& volumeFile, const wxString& copyName,
                      std::vector<std::pair<wxFileName, wxString>>& analyses,
                      std::vector<wxFileName>& replaced);
-// The path of the default context (created and recorded when none is).
+// The path of the default context (created and recorded when none is; one another program
+// recorded meanwhile is kept).
 wxFileName GetDefaultContext(const wxFileName& volumeFile);
+// Records the analysis as the volume's default (opened, and brought up to date, first); false
+// when it has no "Uid" or the record cannot be written.
 bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFile);
 
 }  // namespace ContextIO

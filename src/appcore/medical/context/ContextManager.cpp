@@ -50,12 +50,13 @@ bool ContextManager::CreateNewFile(const wxString& reference, const wxFileName& 
   return ZenaraDental::SaveWxXmlFile(document, path.GetFullPath());
 }
 
-bool ContextManager::Load(const wxFileName& volumeFile, bool create) {
+bool ContextManager::Load(const wxFileName& volumeFile, bool create,
+                          const std::optional<wxString>& reference) {
   m_root = nullptr;
   m_changed = false;
   const wxFileName managerFile = GetManagerFilename(volumeFile);
   if (!managerFile.FileExists() && create)
-    CreateNewFile(GetReferenceFromDicom(volumeFile), managerFile);
+    CreateNewFile(reference ? *reference : GetReferenceFromDicom(volumeFile), managerFile);
   if (!managerFile.FileExists()) return false;
   wxLogNull quiet;
   m_document = std::make_unique<wxXmlDocument>();

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <optional>
 
 class wxXmlDocument;
 class wxXmlNode;
@@ -19,8 +20,10 @@ class ContextManager {
   ContextManager(const ContextManager&) = delete;
   ContextManager& operator=(const ContextManager&) = delete;
 
-  // Finds (and when asked creates) the volume's manager file and reads it.
-  bool Load(const wxFileName& volumeFile, bool create);
+  // Finds (and when asked creates) the volume's manager file and reads it. A file made holds
+  // the series' reference `reference`, read from the volume when none is given.
+  bool Load(const wxFileName& volumeFile, bool create,
+            const std::optional<wxString>& reference = std::nullopt);
   void GetDefaultContextUid(wxString& uid) const;
   bool SetDefaultContext(const wxString& uid);
   // Refreshes "DateTime" and "Version" and writes the file, when SetDefaultContext changed the

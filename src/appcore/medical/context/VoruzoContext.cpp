@@ -196,14 +196,14 @@ bool VoruzoContext::CreateNewFile(const wxFileName& path) {
 }
 
 void VoruzoContext::New(const wxFileName& contextFile, const wxFileName& volumeFile,
-                        const wxString& reference) {
+                        std::optional<wxString> reference) {
   m_contextFile = contextFile;
   m_refusal.clear();
   m_readDigest.reset();
   m_document = NewDocument();
   m_root = m_document->GetRoot();
-  if (!reference.empty()) SetReference(reference);
-  FillHeader(contextFile, volumeFile);
+  if (reference && !reference->empty()) SetReference(*reference);
+  FillHeader(contextFile, volumeFile, reference);
 }
 
 bool VoruzoContext::Write(wxString* why) const {
@@ -229,7 +229,8 @@ wxString VoruzoContext::HeaderTextRefusal(const wxString& text) {
   return wxString();
 }
 
-bool VoruzoContext::FillHeader(const wxFileName& contextFile, const wxFileName& volumeFile) {
+bool VoruzoContext::FillHeader(const wxFileName& contextFile, const wxFileName& volumeFile,
+                               std::optional<wxString>& volumeReference) {
   bool repaired = false;
   // A file without its header (another version's, or mended by hand) gets one once: without it
   // nothing of the header could be placed, and the file was written again at every open.
@@ -252,8 +253,9 @@ bool VoruzoContext::FillHeader(const wxFileName& contextFile, const wxFileName& 
   }
   wxString reference;
   GetHeaderText("Reference", reference);
-  if (reference.empty() && volumeFile.FileExists()) {
-    const wxString found = GetReferenceFromDicom(volumeFile);
+  if (reference.empty() && (volumeReference || volumeFile.FileExists())) {
+    if (!volumeReference) volumeReference = GetReferenceFromDicom(volumeFile);
+    const wxString found = *volumeReference;
     if (!found.empty() || !FindChild(FindChild(m_root, "Header"), "Reference")) {
       SetReference(found);
       repaired = true;
@@ -272,9 +274,15 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
   // brought up to date) reads the file again under the lock of the analyses, as a save does, and
   // writes what that read gives: mended from a read made before another program's save and
   // written after it, the file would lose that save.
+  // The series' reference a header lacks is read from the volume once, and before the lock: a
+  // read of a large series (or one on a slow share) under it kept another program's save
+  // waiting, and past the wait beside, with no change of its own to keep apart.
   bool mend = false;
-  if (!Read(contextFile, volumeFile, false, mend, true)) return false;
+  std::optional<wxString> reference;
+  if (!Read(contextFile, volumeFile, false, mend, true, reference)) return false;
   if (!mend) return true;
+  if (!m_root && !reference && volumeFile.FileExists())
+    reference = GetReferenceFromDicom(volumeFile);
   const ZenaraDental::FileLock hold = ContextIO::HoldAnalyses(contextFile);
   if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
     if (!m_root) {
@@ -286,7 +294,7 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
                  contextFile.GetFullName(), ContextIO::AnalysesBusyRefusal());
     return true;
   }
-  if (!Read(contextFile, volumeFile, true, mend, true)) return false;
+  if (!Read(contextFile, volumeFile, true, mend, true, reference)) return false;
   if (mend) Save();
   return true;
 }
@@ -294,7 +302,8 @@ bool VoruzoContext::Load(const wxFileName& contextFile, const wxFileName& volume
 bool VoruzoContext::ReadWithoutWriting(const wxFileName& contextFile) {
   bool mend = false;
   // No volume: its reference, which needs the series read, is no part of a look.
-  if (!Read(contextFile, wxFileName(), false, mend, false)) return false;
+  std::optional<wxString> reference;
+  if (!Read(contextFile, wxFileName(), false, mend, false, reference)) return false;
   if (!m_root) {
     m_refusal = _("it does not exist");
     return false;
@@ -303,7 +312,7 @@ bool VoruzoContext::ReadWithoutWriting(const wxFileName& contextFile) {
 }
 
 bool VoruzoContext::Read(const wxFileName& contextFile, const wxFileName& volumeFile, bool make,
-                         bool& mend, bool recoverOlder) {
+                         bool& mend, bool recoverOlder, std::optional<wxString>& volumeReference) {
   mend = false;
   m_contextFile = contextFile;
   m_root = nullptr;
@@ -346,7 +355,7 @@ bool VoruzoContext::Read(const wxFileName& contextFile, const wxFileName& volume
   // The file is written back only when something in it changed: opening an analysis leaves its
   // file (and its date) alone.
   if (recoverOlder && CheckOldContext()) mend = true;
-  if (FillHeader(contextFile, volumeFile)) mend = true;
+  if (FillHeader(contextFile, volumeFile, volumeReference)) mend = true;
   return true;
 }
 
@@ -631,7 +640,9 @@ void VoruzoContext::RecoverOldContext() {
     m_root->RemoveChild(layout);
     delete layout;
   }
+  // Not written here, at the first read, which takes no lock: Load writes it with the other
+  // repairs, from a read under the analyses' lock, so that it never goes over another program's
+  // save made meanwhile. Its "Version" is then the current one, as the write of every repair.
   ReplaceAttribute(m_root, "Version", "0.0");
   wxLogMessage("!Recover old context!");
-  Write();
 }

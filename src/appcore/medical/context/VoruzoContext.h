@@ -43,10 +43,11 @@ class VoruzoContext {
   VoruzoContext(const VoruzoContext&) = delete;
   VoruzoContext& operator=(const VoruzoContext&) = delete;
 
-  // Reads the file (creating it first when missing) and repairs its header, saving it only when
-  // a repair changed it; the making and the repair are written under the lock of the analyses
-  // (ContextIO::HoldAnalyses), and not at all while another program keeps it past the wait (a
-  // missing file is then refused). False when it cannot be made or read, for a file of another
+  // Reads the file (creating it first when missing) and repairs its header and an older form
+  // (CheckOldContext), saving it only when a repair changed it; the making and the repairs are
+  // written under the lock of the analyses (ContextIO::HoldAnalyses), from a read made under it
+  // (the series' reference a header lacks is read from the volume before it), and not at all
+  // while another program keeps it past the wait (a missing file is then refused). False when it cannot be made or read, for a file of another
   // kind (another root element) and for one past what the program reads or shows
   // (kMaxAnalysisObjects), which are left untouched (GetRefusal says why).
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
@@ -56,10 +57,10 @@ class VoruzoContext {
   // the analyses it did not open as they are. False as Load, and for a missing file (not made).
   bool ReadWithoutWriting(const wxFileName& contextFile);
   // A new analysis for `contextFile`, in memory only: its header filled as the first Load of a
-  // missing file fills it, with the volume's reference given, or read from `volumeFile` when
-  // none is. Nothing is written until Save.
+  // missing file fills it, with the volume's reference given (read before, or the analysis'
+  // own), or read from `volumeFile` when none is. Nothing is written until Save.
   void New(const wxFileName& contextFile, const wxFileName& volumeFile,
-           const wxString& reference = wxString());
+           std::optional<wxString> reference = std::nullopt);
   // Why the last Load refused the file, in words for the user; empty after a Load that read it.
   const wxString& GetRefusal() const { return m_refusal; }
   // Refreshes "DateTime" and "Version" and writes the file, unless nothing but "DateTime" would
@@ -67,6 +68,9 @@ class VoruzoContext {
   // result true. False, the file as it was and the reason in `why` when given, when it cannot be
   // written or would not read back (a text past what the reader takes).
   bool Save(wxString* why = nullptr);
+  // Takes the file as holding nothing of the document any more (removed since it was read or
+  // written): the next Save writes it, changed or not.
+  void ForgetWrittenState() { m_readDigest.reset(); }
   // Why a name or comment cannot be kept in an analysis (longer, as written, than the reader
   // takes), in words for the user; empty when it can.
   static wxString HeaderTextRefusal(const wxString& text);
@@ -109,7 +113,7 @@ class VoruzoContext {
   // parts while its volume part holds no object at all: the empty visual parts would hide the
   // measures, so they are dropped (RecoverOldContext). True when that happened.
   bool CheckOldContext();
-  // Drops the visual parts of the file and writes it ("Version" "0.0").
+  // Drops the visual parts of the document ("Version" "0.0"), in memory: Load writes it.
   void RecoverOldContext();
 
   const wxFileName& GetContextFile() const { return m_contextFile; }
@@ -121,17 +125,20 @@ class VoruzoContext {
  private:
   bool CreateNewFile(const wxFileName& path);
   // Load's reading: `mend` true when the file is missing (made only with `make`) or its header
-  // or (with `recoverOlder`, which writes it) its older form was mended in memory; false as
-  // Load.
+  // or (with `recoverOlder`) its older form was mended in memory; false as Load.
+  // `volumeReference` is the series' reference of `volumeFile` where known, and becomes it once
+  // the header needed it read.
   bool Read(const wxFileName& contextFile, const wxFileName& volumeFile, bool make, bool& mend,
-            bool recoverOlder);
+            bool recoverOlder, std::optional<wxString>& volumeReference);
   // PartDigest's fingerprint of the tree under `top`, without `top`'s attribute
   // `topAttributeLeftOut` (none when empty).
   static std::uint64_t TreeDigest(const wxXmlNode* top, const wxString& topAttributeLeftOut);
   std::unique_ptr<wxXmlDocument> NewDocument();
   // Gives the header what it lacks (its place, the name "Analysis", the "Uid", the volume's
-  // reference, the creation date); true when something changed.
-  bool FillHeader(const wxFileName& contextFile, const wxFileName& volumeFile);
+  // reference: `volumeReference`, read from the volume into it where unknown; the creation
+  // date); true when something changed.
+  bool FillHeader(const wxFileName& contextFile, const wxFileName& volumeFile,
+                  std::optional<wxString>& volumeReference);
   wxXmlNode* CreateRootNode();
   static wxXmlNode* CreateHeaderNode();
   static wxString StoredHeaderText(const wxString& text);
