@@ -31,6 +31,20 @@ namespace {
 using Voruzo::ContextItem;
 using Voruzo::PatientDialog;
 
+// The text of the last message box shown while it lives, each answered OK.
+struct BoxesShown {
+  BoxesShown()
+      : previous(ZenaraDental::SetMessageBoxHook([this](const wxString& shown, const wxString&, long) {
+          text = shown;
+          return wxOK;
+        })) {}
+  ~BoxesShown() { ZenaraDental::SetMessageBoxHook(previous); }
+  BoxesShown(const BoxesShown&) = delete;
+  BoxesShown& operator=(const BoxesShown&) = delete;
+  wxString text;
+  ZenaraDental::MessageBoxHook previous;
+};
+
 class AnalysesList : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -262,16 +276,8 @@ TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {
 // unlink) is said with its reason, and the row stays, as its file does; the row went, and
 // nothing was said.
 TEST_F(AnalysesList, ARemovalThatFailsIsSaidAndTheRowStays) {
-  wxString shown;
-  ZenaraDental::MessageBoxHook previous = ZenaraDental::SetMessageBoxHook(
-      [&shown](const wxString& text, const wxString&, long) {
-        shown = text;
-        return wxOK;
-      });
-  struct Restore {
-    ZenaraDental::MessageBoxHook hook;
-    ~Restore() { ZenaraDental::SetMessageBoxHook(hook); }
-  } restore{previous};
+  BoxesShown boxes;
+  wxString& shown = boxes.text;
   wxFileName first;
   ASSERT_TRUE(ContextIO::CreateContext(first, volume, 1, "First", ""));
   ASSERT_TRUE(dialog->LoadAnalyses(volume));
@@ -293,16 +299,8 @@ TEST_F(AnalysesList, ARemovalThatFailsIsSaidAndTheRowStays) {
 // the file what it held, and no new file is made. It was saved with success and the analysis
 // refused at every later open.
 TEST_F(AnalysesList, ATextTheFileCannotKeepIsRefusedWithItsReasonAndKeptInTheEditor) {
-  wxString shown;
-  ZenaraDental::MessageBoxHook previous = ZenaraDental::SetMessageBoxHook(
-      [&shown](const wxString& text, const wxString&, long) {
-        shown = text;
-        return wxOK;
-      });
-  struct Restore {
-    ZenaraDental::MessageBoxHook hook;
-    ~Restore() { ZenaraDental::SetMessageBoxHook(hook); }
-  } restore{previous};
+  BoxesShown boxes;
+  wxString& shown = boxes.text;
   wxFileName made;
   ASSERT_TRUE(ContextIO::CreateContext(made, volume, 1, "Implant plan", "upper jaw"));
   const std::string before = zdtest::ReadFileBytes(made.GetFullPath().utf8_string());

@@ -532,6 +532,14 @@ TEST_F(GraphicalObjectContextTest, ASaveThatChangesNothingLeavesTheAnalysisAsItW
   EXPECT_TRUE(HoldsZoom(beside, "2"));
 }
 
+// A new analysis "Plan" of the volume, commented "upper jaw".
+wxFileName NewPlan(const std::string& volume) {
+  wxFileName analysis;
+  EXPECT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
+                                       "Plan", "upper jaw"));
+  return analysis;
+}
+
 // What one of the programs SaveAtOnce starts told of its save.
 struct SavedAtOnce {
   int program = -1;
@@ -650,9 +658,8 @@ TEST_F(GraphicalObjectContextTest, TwoProgramsSavingOneAnalysisAtOnceKeepBothWor
     SCOPED_TRACE("run " + std::to_string(run));
     const std::string folder = zdtest::MakeTempDir();
     const std::string volume = folder + "/head.vol";
-    wxFileName analysis;
-    ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
-                                         "Plan", "upper jaw"));
+    const wxFileName analysis = NewPlan(volume);
+    ASSERT_TRUE(analysis.FileExists());
     std::vector<SavedAtOnce> told;
     SaveAtOnce(volume, analysis, 2, nullptr, told);
     ASSERT_EQ(told.size(), 2u);
@@ -824,9 +831,8 @@ bool HoldsTilt(const wxFileName& file, const std::string& tilt) {
 // said it was saved.
 TEST_F(GraphicalObjectContextTest, AnAnalysisRemovedBetweenThePagesOfASaveIsWrittenWhole) {
   const std::string volume = m_folder + "/head.vol";
-  wxFileName analysis;
-  ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
-                                       "Plan", "upper jaw"));
+  const wxFileName analysis = NewPlan(volume);
+  ASSERT_TRUE(analysis.FileExists());
   AnalysisWindow window(volume, volume, analysis);
   ImplantsPage implants(window, analysis, "7");
   implants.BetweenThePages(window, [&] {
@@ -855,9 +861,8 @@ TEST_F(GraphicalObjectContextTest, ARemovalAskedWhileAnAnalysisIsSavedWaitsForTh
     SCOPED_TRACE("run " + std::to_string(run));
     const std::string folder = zdtest::MakeTempDir();
     const std::string volume = folder + "/head.vol";
-    wxFileName analysis;
-    ASSERT_TRUE(ContextIO::CreateContext(analysis, wxFileName(wxString::FromUTF8(volume)), 1,
-                                         "Plan", "upper jaw"));
+    const wxFileName analysis = NewPlan(volume);
+    ASSERT_TRUE(analysis.FileExists());
     int asked[2];
     ASSERT_EQ(::pipe(asked), 0);
     std::vector<SavedAtOnce> told;

@@ -858,6 +858,20 @@ std::vector<wxFileName> PhantomSlicesNamed(const std::string& folder, const std:
   return files;
 }
 
+// A patient disc's folder `disc` (still writable) of two slices of the phantom and the case's
+// analyses as the disc carries them, the base one and the plan, its default; and an empty
+// `cache` folder.
+void MakeDiscWithAPlan(const std::string& disc, const std::string& cache,
+                       std::vector<wxFileName>& slices, wxFileName& plan) {
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
+  slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
+  ASSERT_EQ(slices.size(), 2u);
+  ContextIO::GetDefaultContext(slices[0]);
+  ASSERT_TRUE(ContextIO::CreateContext(plan, slices[0], 1, "Plan", "implants"));
+  ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], plan));
+}
+
 const char kPhantomSeries[] = "1.3.46.670589.33.1.6002432791750815306.26862469513794233732";
 
 }  // namespace
@@ -912,15 +926,9 @@ TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
   ZD_REQUIRE_TESTDATA();
   const std::string root = zdtest::MakeTempDir();
   const std::string disc = root + "/disc", cache = root + "/cache";
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
-  const std::vector<wxFileName> slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
-  ASSERT_EQ(slices.size(), 2u);
-  // The case's analyses as the disc carries them: the base one and the plan, its default.
-  ContextIO::GetDefaultContext(slices[0]);
+  std::vector<wxFileName> slices;
   wxFileName plan;
-  ASSERT_TRUE(ContextIO::CreateContext(plan, slices[0], 1, "Plan", "implants"));
-  ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], plan));
+  ASSERT_NO_FATAL_FAILURE(MakeDiscWithAPlan(disc, cache, slices, plan));
   Touch(Path(disc, "unrelated.xml"));
   for (const auto& entry : std::filesystem::directory_iterator(disc))
     ::chmod(entry.path().c_str(), 0444);
@@ -1195,14 +1203,9 @@ TEST_F(ContextFiles, TheCopyOfADiscsAnalysesIntoTheCacheWaitsForAnotherProgramsT
   ZD_REQUIRE_TESTDATA();
   const std::string root = zdtest::MakeTempDir();
   const std::string disc = root + "/disc", cache = root + "/cache";
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
-  const std::vector<wxFileName> slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
-  ASSERT_EQ(slices.size(), 2u);
-  ContextIO::GetDefaultContext(slices[0]);
+  std::vector<wxFileName> slices;
   wxFileName plan;
-  ASSERT_TRUE(ContextIO::CreateContext(plan, slices[0], 1, "Plan", "implants"));
-  ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], plan));
+  ASSERT_NO_FATAL_FAILURE(MakeDiscWithAPlan(disc, cache, slices, plan));
   ::chmod(disc.c_str(), 0555);
   zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
   const std::string failures = root + "/failures";
