@@ -1157,6 +1157,26 @@ TEST_F(ContextFiles, RemovalsRecordsAndRecoveriesWaitForAnotherProgramsSave) {
   }
 }
 
+// The first opening of a volume, kept waiting while another program makes an analysis of it and
+// records that one as the default, keeps that default: it makes its base analysis, but the
+// record still names the other program's. It recorded its base analysis over the other's.
+TEST_F(ContextFiles, TheFirstOpeningKeepsADefaultAnotherProgramRecordedMeanwhile) {
+  const std::string folder = zdtest::MakeTempDir();
+  const wxFileName volume = Path(folder, "scan.vol");
+  Touch(volume);
+  wxFileName chosen, other;
+  WrittenBeforeItsTurn(
+      folder, [&] { chosen = ContextIO::GetDefaultContext(volume); },
+      [&] {
+        ASSERT_TRUE(ContextIO::CreateContext(other, volume, 1, "Theirs", ""));
+        ASSERT_TRUE(ContextIO::setDefaultContext(volume, other));
+      });
+  ASSERT_TRUE(other.IsOk());
+  EXPECT_TRUE(chosen.SameAs(other)) << chosen.GetFullPath();
+  EXPECT_TRUE(MakeContextFileName(volume).FileExists());
+  EXPECT_TRUE(ContextIO::GetDefaultContext(volume).SameAs(other));
+}
+
 // The mending of an older analysis with its volume reads the series for the reference its header
 // lacks before it takes the analyses' lock, and not again under it: the series, made unreadable
 // while the mending waits for another program's save, is not read then, and the analysis gets

@@ -374,24 +374,27 @@ bool ReadContextInfo(const wxFileName& contextFile, wxString& name, wxString& co
 }
 
 bool DeleteContext(const wxFileName& contextFile, wxString* why) {
-  if (why) why->clear();
-  bool removed = false;
+  wxString refusal;
   {
     // Removed in its turn: between two pages of another program's save, the next page would
     // make the analysis again of its own part alone.
     const ZenaraDental::FileLock hold = HoldAnalyses(contextFile);
     if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
-      if (why) *why = AnalysesBusyRefusal();
+      refusal = AnalysesBusyRefusal();
     } else {
       const std::string path = contextFile.GetFullPath().utf8_string();
-      const int error = ::unlink(path.c_str()) == 0 ? 0 : errno;
       // One another program removed already is gone as asked.
-      removed = error == 0 || error == ENOENT;
-      if (!removed && why) *why = wxString::FromUTF8(std::strerror(error));
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        refusal = wxString::FromUTF8(std::strerror(errno));
     }
   }
+  if (why) *why = refusal;
+  if (!refusal.empty()) {
+    wxLogMessage("Delete Context: %s is not removed: %s", contextFile.GetFullPath(), refusal);
+    return false;
+  }
   wxLogMessage("Delete Context: %s", contextFile.GetFullPath());
-  return removed;
+  return true;
 }
 
 int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& contextFile) {

@@ -31,11 +31,11 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
 // holds from the read it starts from through its writes (a save from its check for a change made
 // elsewhere through the copy it may make beside; a new name; a new analysis; a removal; the
 // mending of an older file as it is read; the record of the default analysis; the copy of a
-// read-only disc's analyses into the user's cache), so that the read and the writes are one step for the programs
-// writing there, on this machine or on others sharing the folder: a hidden file in the folder,
-// kAnalysesLockName, which stays when the analyses are replaced. Another program's hold is waited
-// for up to 10 s; a step of this thread that holds it already shares its hold. Where no lock can
-// be had, that is logged, and the step goes on without it.
+// read-only disc's analyses into the user's cache), so that the read and the writes are one step
+// for the programs writing there, on this machine or on others sharing the folder: a hidden file
+// in the folder, kAnalysesLockName, which stays when the analyses are replaced. Another program's
+// hold is waited for up to 10 s; a step of this thread that holds it already shares its hold.
+// Where no lock can be had, that is logged, and the step goes on without it.
 ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile);
 // Why a write of an analysis was not made while another program kept the lock past the wait.
 wxString AnalysesBusyRefusal();

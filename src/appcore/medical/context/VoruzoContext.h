@@ -47,9 +47,10 @@ class VoruzoContext {
   // (CheckOldContext), saving it only when a repair changed it; the making and the repairs are
   // written under the lock of the analyses (ContextIO::HoldAnalyses), from a read made under it
   // (the series' reference a header lacks is read from the volume before it), and not at all
-  // while another program keeps it past the wait (a missing file is then refused). False when it cannot be made or read, for a file of another
-  // kind (another root element) and for one past what the program reads or shows
-  // (kMaxAnalysisObjects), which are left untouched (GetRefusal says why).
+  // while another program keeps it past the wait (a missing file is then refused). False when it
+  // cannot be made or read, for a file of another kind (another root element) and for one past
+  // what the program reads or shows (kMaxAnalysisObjects), which are left untouched (GetRefusal
+  // says why).
   bool Load(const wxFileName& contextFile, const wxFileName& volumeFile);
   // Reads the file as Load does for a look at it that opens no analysis (the start dialog's list
   // of a volume's analyses, the search of its default one): what its header lacks is given in
