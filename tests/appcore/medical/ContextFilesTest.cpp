@@ -860,17 +860,22 @@ std::vector<wxFileName> PhantomSlicesNamed(const std::string& folder, const std:
 
 // A patient disc's folder `disc` (still writable) of two slices of the phantom and the case's
 // analyses as the disc carries them, the base one and the plan, its default; and an empty
-// `cache` folder.
-void MakeDiscWithAPlan(const std::string& disc, const std::string& cache,
-                       std::vector<wxFileName>& slices, wxFileName& plan) {
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
-  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
-  slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
-  ASSERT_EQ(slices.size(), 2u);
-  ContextIO::GetDefaultContext(slices[0]);
-  ASSERT_TRUE(ContextIO::CreateContext(plan, slices[0], 1, "Plan", "implants"));
-  ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], plan));
-}
+// `cache` folder; both in `root`, a folder of their own.
+struct DiscWithAPlan {
+  void Make() {
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(disc), 0755));
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(cache), 0755));
+    slices = PhantomSlicesNamed(disc, {"IM000001", "IM000002"});
+    ASSERT_EQ(slices.size(), 2u);
+    ContextIO::GetDefaultContext(slices[0]);
+    ASSERT_TRUE(ContextIO::CreateContext(plan, slices[0], 1, "Plan", "implants"));
+    ASSERT_TRUE(ContextIO::setDefaultContext(slices[0], plan));
+  }
+  const std::string root = zdtest::MakeTempDir();
+  const std::string disc = root + "/disc", cache = root + "/cache";
+  std::vector<wxFileName> slices;
+  wxFileName plan;
+};
 
 const char kPhantomSeries[] = "1.3.46.670589.33.1.6002432791750815306.26862469513794233732";
 
@@ -924,42 +929,39 @@ TEST_F(ContextFiles, ASeriesWithoutDcmNamesIsNamedByItsSeries) {
 // are there, writable, and nothing is written on the disc.
 TEST_F(ContextFiles, AReadOnlyDiscBringsItsAnalysesIntoTheUsersCache) {
   ZD_REQUIRE_TESTDATA();
-  const std::string root = zdtest::MakeTempDir();
-  const std::string disc = root + "/disc", cache = root + "/cache";
-  std::vector<wxFileName> slices;
-  wxFileName plan;
-  ASSERT_NO_FATAL_FAILURE(MakeDiscWithAPlan(disc, cache, slices, plan));
-  Touch(Path(disc, "unrelated.xml"));
-  for (const auto& entry : std::filesystem::directory_iterator(disc))
+  DiscWithAPlan made;
+  ASSERT_NO_FATAL_FAILURE(made.Make());
+  Touch(Path(made.disc, "unrelated.xml"));
+  for (const auto& entry : std::filesystem::directory_iterator(made.disc))
     ::chmod(entry.path().c_str(), 0444);
-  ::chmod(disc.c_str(), 0555);
+  ::chmod(made.disc.c_str(), 0555);
   std::set<std::string> before;
-  for (const auto& entry : std::filesystem::directory_iterator(disc)) before.insert(entry.path().filename());
-  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
+  for (const auto& entry : std::filesystem::directory_iterator(made.disc)) before.insert(entry.path().filename());
+  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", made.cache.c_str());
 
-  const wxString kept = wxString::FromUTF8(cache + "/morvantis/contexts" + disc);
+  const wxString kept = wxString::FromUTF8(made.cache + "/morvantis/contexts" + made.disc);
   const bool held = zdtest::HoldsWithoutWriteOverride([&] {
-    const wxFileName chosen = ContextIO::GetDefaultContext(slices[1]);
+    const wxFileName chosen = ContextIO::GetDefaultContext(made.slices[1]);
     std::vector<wxFileName> listed;
     int highest = -1;
-    ContextIO::ListContexts(listed, slices[0], highest);
+    ContextIO::ListContexts(listed, made.slices[0], highest);
     wxString name, comment;
     wxDateTime created;
     // The copy is the recipient's to change.
-    return chosen.GetPath() == kept && chosen.GetFullName() == plan.GetFullName() && listed.size() == 2 &&
+    return chosen.GetPath() == kept && chosen.GetFullName() == made.plan.GetFullName() && listed.size() == 2 &&
            ContextIO::ReadContextInfo(chosen, name, comment, created) && name == "Plan" &&
-           ContextIO::UpdateContext(chosen, "Plan, seen", "", slices[1]) &&
+           ContextIO::UpdateContext(chosen, "Plan, seen", "", made.slices[1]) &&
            !wxFileName(kept, "unrelated.xml").FileExists();
   });
-  for (const auto& entry : std::filesystem::directory_iterator(disc)) ::chmod(entry.path().c_str(), 0644);
-  ::chmod(disc.c_str(), 0755);
+  for (const auto& entry : std::filesystem::directory_iterator(made.disc)) ::chmod(entry.path().c_str(), 0644);
+  ::chmod(made.disc.c_str(), 0755);
   EXPECT_TRUE(held);
   std::set<std::string> after;
-  for (const auto& entry : std::filesystem::directory_iterator(disc)) after.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(made.disc)) after.insert(entry.path().filename());
   EXPECT_EQ(after, before) << "nothing is written on the disc";
   wxString name, comment;
   wxDateTime created;
-  ASSERT_TRUE(ContextIO::ReadContextInfo(plan, name, comment, created));
+  ASSERT_TRUE(ContextIO::ReadContextInfo(made.plan, name, comment, created));
   EXPECT_EQ(name, "Plan");
 }
 
@@ -1221,32 +1223,29 @@ TEST_F(ContextFiles, TheMendingOfAnAnalysisReadsTheSeriesBeforeTheLock) {
 // the disc's own, holding the plan, could then no longer be copied over.
 TEST_F(ContextFiles, TheCopyOfADiscsAnalysesIntoTheCacheWaitsForAnotherProgramsTurn) {
   ZD_REQUIRE_TESTDATA();
-  const std::string root = zdtest::MakeTempDir();
-  const std::string disc = root + "/disc", cache = root + "/cache";
-  std::vector<wxFileName> slices;
-  wxFileName plan;
-  ASSERT_NO_FATAL_FAILURE(MakeDiscWithAPlan(disc, cache, slices, plan));
-  ::chmod(disc.c_str(), 0555);
-  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
-  const std::string failures = root + "/failures";
+  DiscWithAPlan made;
+  ASSERT_NO_FATAL_FAILURE(made.Make());
+  ::chmod(made.disc.c_str(), 0555);
+  zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", made.cache.c_str());
+  const std::string failures = made.root + "/failures";
   // In a child without the super-user's right to write through permissions, so that the disc is
   // read-only for it; what failed is written to `failures`.
   const int status = zdtest::RunWithoutWriteOverride([&] {
-    const std::string kept = ContextFolder(slices[1]).utf8_string();
+    const std::string kept = ContextFolder(made.slices[1]).utf8_string();
     std::string failed;
-    if (kept == disc) failed += "the disc's folder taken for writable; ";
+    if (kept == made.disc) failed += "the disc's folder taken for writable; ";
     wxFileName chosen;
     const std::set<std::string> written =
-        WrittenBeforeItsTurn(kept, [&] { chosen = ContextIO::GetDefaultContext(slices[1]); });
+        WrittenBeforeItsTurn(kept, [&] { chosen = ContextIO::GetDefaultContext(made.slices[1]); });
     for (const std::string& name : written) failed += name + " written before its turn; ";
-    if (chosen.GetPath().utf8_string() != kept || chosen.GetFullName() != plan.GetFullName())
+    if (chosen.GetPath().utf8_string() != kept || chosen.GetFullName() != made.plan.GetFullName())
       failed += "the default is " + chosen.GetFullPath().utf8_string() + "; ";
     if (zdtest::ReadFileBytes(chosen.GetFullPath().utf8_string()) !=
-        zdtest::ReadFileBytes(plan.GetFullPath().utf8_string()))
+        zdtest::ReadFileBytes(made.plan.GetFullPath().utf8_string()))
       failed += "the plan is not the disc's; ";
     zdtest::WriteFileBytes(failures, failed);
     return failed.empty() ? 0 : 1;
   });
-  ::chmod(disc.c_str(), 0755);
+  ::chmod(made.disc.c_str(), 0755);
   EXPECT_EQ(status, 0) << zdtest::ReadFileBytes(failures);
 }
