@@ -4,6 +4,7 @@
 #include <wx/gbsizer.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/renderer.h>
 #include <wx/sizer.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
@@ -64,7 +65,8 @@ wxImplantListBase::wxImplantListBase(wxWindow* parent)
                                  "staticText");
   m_emptyNote->SetForegroundColour(*wxWHITE);
   m_emptyNote->Hide();
-  catalogue->Add(m_emptyNote, 0, wxEXPAND | wxTOP, 5);
+  // Its lines start where the list's text does, clear of the group's frame.
+  catalogue->Add(m_emptyNote, 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, NoteMargin());
   auto* pages = new wxBoxSizer(wxHORIZONTAL);
   m_previous = MakeButton(this, wxID_ANY, "<");
   m_next = MakeButton(this, wxID_ANY, ">");
@@ -108,6 +110,12 @@ wxImplantListBase::wxImplantListBase(wxWindow* parent)
 wxImplantListBase::~wxImplantListBase() {
   for (Button2* button : {m_remove, m_edit, m_create, m_manage, m_next, m_previous})
     button->Unbind(wxEVT_BUTTON, &wxImplantListBase::Dispatch, this);
+}
+
+int wxImplantListBase::NoteMargin() const {
+  // The list's headings (all an empty list shows) have their labels laid out by the generic
+  // renderer, the native one drawing only the buttons behind them: their margin is its margin.
+  return wxRendererNative::GetGeneric().GetHeaderButtonMargin(m_list);
 }
 
 void wxImplantListBase::Dispatch(wxCommandEvent& event) {
@@ -181,21 +189,29 @@ void wxImplantListPanel::AskRoomForColumns() {
 }
 
 void wxImplantListPanel::UpdateEmptyNote() {
-  // An empty library (a new one, or one rebuilt from a damaged file without a starter catalogue)
-  // would otherwise leave the user with no word of where implants come from. A library that
-  // did not open says why itself.
-  const bool empty = m_manager && m_manager->GetLibraryProblem().empty() &&
-                     m_manager->CountImplants(sImplantFilter(true)) == 0;
-  if (empty) {
-    m_emptyNote->SetLabel(wxString::Format(
-        _("The implant library holds no implant. A catalogue is imported with \"Manage "
-          "Library\", then \"Import Personal Library\" and the folder that holds it; a catalogue "
-          "file (.xml) put into %s is imported at the next start."),
-        ToWxString(m_manager->GetLibraryPath())));
-    m_emptyNote->Wrap(m_list->GetMinSize().x);
+  // The list alone cannot say why it is empty. A library that did not open says why there as
+  // long as it stays so (its box shows once, and a damaged data base the user chose not to have
+  // rebuilt stays damaged); an empty library (a new one, or one rebuilt from a damaged file
+  // without a starter catalogue) says where implants come from.
+  wxString text;
+  if (m_manager) {
+    text = m_manager->GetLibraryProblem();
+    if (!text.empty() && m_manager->IsDataBaseDamaged())
+      text += "\n" + _("The rebuild is offered again each time the implant library opens.");
+    else if (text.empty() && m_manager->CountImplants(sImplantFilter(true)) == 0)
+      text = wxString::Format(
+          _("The implant library holds no implant. A catalogue is imported with \"Manage "
+            "Library\", then \"Import Personal Library\" and the folder that holds it; a "
+            "catalogue file (.xml) put into %s is imported at the next start."),
+          ToWxString(m_manager->GetLibraryPath()));
   }
-  if (m_emptyNote->IsShown() == empty) return;
-  m_emptyNote->Show(empty);
+  const bool shown = !text.empty();
+  if (shown) {
+    m_emptyNote->SetLabel(text);
+    m_emptyNote->Wrap(m_list->GetMinSize().x - 2 * NoteMargin());
+  }
+  if (m_emptyNote->IsShown() == shown) return;
+  m_emptyNote->Show(shown);
   InvalidateBestSize();
   Layout();
 }

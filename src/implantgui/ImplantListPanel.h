@@ -40,8 +40,8 @@ class wxImplantListBase : public wxPanel {
   ZediduGUIFramework::Basics::Button2* GetEditButton() const { return m_edit; }
   ZediduGUIFramework::Basics::Button2* GetCreateButton() const { return m_create; }
   ZediduGUIFramework::Basics::Button2* GetManageButton() const { return m_manage; }
-  // The line under the list that says how a catalogue is imported, shown while the library
-  // holds no implant.
+  // The line under the list that says why the library did not open, or how a catalogue is
+  // imported while the library holds no implant.
   wxStaticText* GetEmptyNote() const { return m_emptyNote; }
   ZediduGUIFramework::Basics::Button2* GetNextButton() const { return m_next; }
   ZediduGUIFramework::Basics::Button2* GetPreviousButton() const { return m_previous; }
@@ -53,6 +53,8 @@ class wxImplantListBase : public wxPanel {
   virtual void OnManageLibrary(wxCommandEvent& event) { event.Skip(); }
   virtual void OnNextPage(wxCommandEvent& event) { event.Skip(); }
   virtual void OnPreviousPage(wxCommandEvent& event) { event.Skip(); }
+  // How far inside the list's frame its text starts: the note under it keeps that margin.
+  int NoteMargin() const;
 
   wxStaticBoxSizer* m_filterGroup = nullptr;
   wxPanel* m_current = nullptr;
@@ -86,7 +88,8 @@ class wxImplantListPanel : public wxImplantListBase {
   // Loads the first page and asks for the room its columns need, within the screen.
   void InitialLoad();
   void LoadPage(bool forward);
-  // Shows the empty library's note when the library opened and holds no implant at all.
+  // Shows the note under the list: the library's problem while it did not open, else how a
+  // catalogue is imported while it holds no implant at all.
   void UpdateEmptyNote();
   int64_t QueryPage();
   bool GetSelectedTemplate(std::string& out);

@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
@@ -78,6 +79,17 @@ void TypeInto(wxTextCtrl* field, const std::string& text) {
 // Saves the screen area of a window for the reviewer (ZD_SCREENSHOT_DIR).
 void SaveShot(wxWindow* window, const std::string& name) {
   implantguitest::SaveWindowShot(window, name);
+}
+
+// The leftmost pixel column of the image whose pixels, in the rows from `top` to `bottom`, hold
+// text: dark text on a light ground (`dark`), else light text on a dark ground; -1 when none.
+int FirstTextColumn(const wxImage& image, int top, int bottom, bool dark) {
+  for (int x = 0; x < image.GetWidth(); ++x)
+    for (int y = std::max(0, top); y < std::min(bottom, image.GetHeight()); ++y) {
+      const int grey = (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y)) / 3;
+      if (dark ? grey < 100 : grey > 180) return x;
+    }
+  return -1;
 }
 
 std::string Attributes(const std::string& name, double length, double diameter, double apical) {
@@ -653,7 +665,9 @@ TEST(ImplantLibraryDamagedDatabase, TheWindowSaysWhatIsWrongAndRebuildsOnRequest
 // A data base cut to half its size, or to a few bytes, is offered the rebuild when the window
 // opens. After Yes the starter catalogue the demo set-up installed is in the list again, from the
 // program's data folder; where the program has none, the list stays empty and the window says
-// how a catalogue is imported, at that start and at the next.
+// how a catalogue is imported, at that start and at the next, in lines that start where the
+// list's own text does. After No the file is kept as it was, the window says under its list that
+// it is damaged, where, and that it is kept, and the next start offers the rebuild again.
 TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogueOrSaysHowToImportOne) {
   wxLog::EnableLogging(false);
   const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
@@ -663,8 +677,10 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
     const char* name;
     bool half;  // else 20 bytes
     bool starter;
-  } cases[] = {{"cut to half, starter catalogue", true, true},
-               {"cut to 20 bytes, no starter catalogue", false, false}};
+    bool agree;  // to the rebuild
+  } cases[] = {{"cut to half, starter catalogue", true, true, true},
+               {"cut to 20 bytes, no starter catalogue", false, false, true},
+               {"cut to 20 bytes, the rebuild declined", false, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // What the demo set-up and the first start did: the starter catalogue installed into the
@@ -684,9 +700,9 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
     if (!c.starter) data = std::make_unique<zdtest::ScopedEnv>("ZD_DATA_DIR", noData.c_str());
     std::vector<std::pair<std::string, long>> boxes;
     const MessageBoxHook previous =
-        SetMessageBoxHook([&boxes](const wxString& text, const wxString&, long style) {
+        SetMessageBoxHook([&boxes, &c](const wxString& text, const wxString&, long style) {
           boxes.emplace_back(ToStdString(text), style);
-          return (style & wxYES_NO) ? wxYES : wxOK;
+          return (style & wxYES_NO) ? (c.agree ? wxYES : wxNO) : wxOK;
         });
     const auto open = [](CImplantManager& manager) {
       auto* dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
@@ -695,6 +711,36 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
       dialog->Show();
       return dialog;
     };
+    if (!c.agree) {
+      // This start and the next: the rebuild is offered, declined, and the window says what is
+      // wrong under its empty list; the file stays as it was.
+      for (const char* start : {"declined", "the next start"}) {
+        SCOPED_TRACE(start);
+        boxes.clear();
+        CImplantManager manager;
+        ASSERT_TRUE(manager.SetLibraryPath(library));
+        EXPECT_FALSE(manager.Initialize());
+        auto* dialog = open(manager);
+        wxImplantListPanelEx* panel = dialog->GetImplantPanel()->GetListPanel();
+        EXPECT_TRUE(PumpUntil([&] { return !boxes.empty() && panel->GetEmptyNote()->IsShown(); }));
+        Pump(200);
+        SaveShot(dialog, "cut-database-rebuild-declined");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].second & wxYES_NO) << "the rebuild is offered: " << boxes[0].first;
+        std::string said = ToStdString(panel->GetEmptyNote()->GetLabel());
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        for (const std::string& part : {file + " is damaged", std::string("kept unchanged"),
+                                        std::string("offered again")})
+          EXPECT_NE(said.find(part), std::string::npos) << said;
+        EXPECT_EQ(panel->GetList()->GetItemCount(), 0);
+        EXPECT_TRUE(manager.IsDataBaseDamaged());
+        EXPECT_EQ(fs::file_size(file), 20u);
+        dialog->Destroy();
+        Pump(20);
+      }
+      SetMessageBoxHook(previous);
+      continue;
+    }
     {
       CImplantManager manager;
       ASSERT_TRUE(manager.SetLibraryPath(library));
@@ -738,7 +784,8 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
       ASSERT_TRUE(later.Initialize());
       auto* dialog = open(later);
       Pump(300);
-      wxStaticText* note = dialog->GetImplantPanel()->GetListPanel()->GetEmptyNote();
+      wxImplantListPanelEx* panel = dialog->GetImplantPanel()->GetListPanel();
+      wxStaticText* note = panel->GetEmptyNote();
       ASSERT_TRUE(note->IsShown());
       const std::string said = ToStdString(note->GetLabel());
       for (const std::string& part : {std::string("holds no implant"),
@@ -752,6 +799,17 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
       EXPECT_GT(shown.height, 0);
       EXPECT_TRUE(boxes.empty()) << boxes.front().first;
       SaveShot(dialog, "empty-library-says-how-to-import");
+      // Its lines start where the headings of the list do, clear of the group's frame: the
+      // first column of the note's letters is that of the first heading's (two pixels apart at
+      // most, as the first letters differ).
+      const wxImage listShown = implantguitest::ShownImage(panel->GetList());
+      const wxImage noteShown = implantguitest::ShownImage(note);
+      ASSERT_TRUE(listShown.IsOk() && noteShown.IsOk());
+      const int heading = FirstTextColumn(listShown.GetSubImage(wxRect(2, 2, 80, 22)), 0, 22, true);
+      const int line = FirstTextColumn(noteShown, 0, noteShown.GetHeight(), false);
+      ASSERT_GE(heading, 0);
+      ASSERT_GE(line, 0);
+      EXPECT_NEAR(shown.x + line, panel->GetList()->GetScreenPosition().x + 2 + heading, 2);
       dialog->Destroy();
       Pump(20);
     }

@@ -2,7 +2,6 @@
 
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
-#include <wx/image.h>
 #include <wx/window.h>
 
 #include "WxTestEnvironment.h"
@@ -15,25 +14,31 @@ namespace implantguitest {
 
 namespace {
 
-#ifdef ZD_SCREENSHOT_DIR
-void SaveScreenArea(const wxRect& rect, const std::string& name) {
-  const wxString dir = ZD_SCREENSHOT_DIR;
-  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+wxImage ScreenArea(const wxRect& rect) {
+  wxImage image;
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
+  if (!display) return image;
   XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, rect.width,
                            rect.height, AllPlanes, ZPixmap);
   if (shot) {
-    wxImage image(rect.width, rect.height);
+    image.Create(rect.width, rect.height);
     for (int y = 0; y < rect.height; ++y)
       for (int x = 0; x < rect.width; ++x) {
         const unsigned long p = XGetPixel(shot, x, y);
         image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
       }
-    image.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
     XDestroyImage(shot);
   }
   XCloseDisplay(display);
+  return image;
+}
+
+#ifdef ZD_SCREENSHOT_DIR
+void SaveScreenArea(const wxRect& rect, const std::string& name) {
+  const wxString dir = ZD_SCREENSHOT_DIR;
+  wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  const wxImage image = ScreenArea(rect);
+  if (image.IsOk()) image.SaveFile(dir + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 #endif
 
@@ -57,6 +62,11 @@ void SaveScreenShot(const std::string& name) {
 #else
   (void)name;
 #endif
+}
+
+wxImage ShownImage(wxWindow* window) {
+  WidgetsTest::Pump(300);
+  return ScreenArea(window->GetScreenRect());
 }
 
 }  // namespace implantguitest
