@@ -18,6 +18,16 @@ void LibraryWizardContext::Refresh() {
   }
   installedManufacturers.clear();
   manager->GetManufacturers(installedManufacturers);
+  ownManufacturers.clear();
+  for (const auto& installed : installedManufacturers) {
+    sImplantFilter own(true);
+    own.ignoreManufacturer = false;
+    own.exactManufacturer = true;
+    own.manufacturerName = installed.first;
+    own.ignoreIsSystem = false;
+    own.isSystem = false;
+    if (manager->CountImplants(own) > 0) ownManufacturers.insert(installed.first);
+  }
   addableManufacturers.clear();
   for (const auto& [name, offer] : serverList) {
     auto installed = installedManufacturers.find(name);

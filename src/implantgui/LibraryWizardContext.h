@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,9 @@ namespace ZenaraDental {
 struct LibraryWizardContext {
   using Offer = std::map<std::string, std::pair<std::string, std::string>>;
 
-  // Reads the server's offer once (unless already given), the installed manufacturers at every
-  // call, and rebuilds what can be added: not installed, or offered in a newer version.
+  // Reads the server's offer once (unless already given), the installed manufacturers and
+  // which of them hold implants the user made at every call, and rebuilds what can be added:
+  // not installed, or offered in a newer version.
   void Refresh();
   // The server's offer, read elsewhere (the wizard fetches it off the GUI thread).
   void SetServerList(const Offer& offer);
@@ -25,6 +27,9 @@ struct LibraryWizardContext {
   LibraryRequests installList;
   LibraryRequests updateList;
   std::map<std::string, std::string> installedManufacturers;
+  // The installed manufacturers under which the user made implants: removing one of them
+  // loses those for good, where a catalogue's implants come back with their catalogue.
+  std::set<std::string> ownManufacturers;
   Offer addableManufacturers;
   Offer serverList;
   std::string importFolder;

@@ -7,7 +7,6 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include "appcore/program/ProgramEvents.h"
 #include "appcore/text/StringHelpers.h"
@@ -157,13 +156,11 @@ ManufacturerPage::ManufacturerPage(LibraryWizardContext& context, wxWindow* pare
   SetBackgroundColour(*wxBLACK);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(PageText(this, title, *wxWHITE), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-  auto* noteText = new wxTextCtrl(this, wxID_ANY, note, wxDefaultPosition, wxDefaultSize,
-                                  wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL | wxBORDER_NONE,
-                                  wxDefaultValidator, "text");
-  noteText->SetFont(Tahoma());
-  noteText->SetForegroundColour(*wxWHITE);
-  noteText->SetBackgroundColour(*wxBLACK);
-  sizer->Add(noteText, 0, wxALL | wxEXPAND, 5);
+  // A wrapped text as tall as its lines: the remove page's note is made for the manufacturers
+  // listed and may take more lines than a fixed text field would show.
+  m_note = PageText(this, wxString(), *wxWHITE);
+  sizer->Add(m_note, 0, wxALL | wxEXPAND, 5);
+  SetNote(note);
   m_selectAll = new CheckBox(this, wxID_ANY, _("Select All"), wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, "CheckBox");
   m_selectAll->SetValue(true);
@@ -173,6 +170,13 @@ ManufacturerPage::ManufacturerPage(LibraryWizardContext& context, wxWindow* pare
   sizer->Add(m_list, 1, wxALL | wxEXPAND, 5);
   SetSizer(sizer);
   m_selectAll->Bind(wxEVT_CHECKBOX, &ManufacturerPage::OnSelectAll, this);
+}
+
+void ManufacturerPage::SetNote(const wxString& note) {
+  m_note->SetLabel(note);
+  // Filled before it shows, the page may not have the wizard's width yet: the wizard's counts.
+  m_note->Wrap(std::max(200, GetParent()->GetClientSize().x - 30));
+  Layout();
 }
 
 ManufacturerPage::~ManufacturerPage() {
@@ -222,14 +226,30 @@ void AddManufacturerPanel::CollectSelection() {
 
 RemoveManufacturerPanel::RemoveManufacturerPanel(LibraryWizardContext& context, wxWindow* parent,
                                                  const wxSize& size)
-    : ManufacturerPage(context, parent, size, _("Remove Manufacturer"),
-                       _("This manufacturer was created by you. If you delete this manufacturer, "
-                         "you will not be able to get it back.")) {}
+    : ManufacturerPage(context, parent, size, _("Remove Manufacturer"), wxString()) {}
 
 void RemoveManufacturerPanel::Fill() {
   m_list->DeleteAllItems();
   for (const auto& entry : m_context.installedManufacturers) AddRow(entry.first, wxString());
   SetAllChecked(false);
+  // The note says what a removal loses for the manufacturers listed, rather than calling every
+  // one of them made by the user: most come from a catalogue (the update server's, or a file
+  // such as the starter catalogue) and come back with it, while the implants the user made
+  // under a manufacturer are gone for good once it is removed.
+  wxString note;
+  if (m_context.installedManufacturers.size() > m_context.ownManufacturers.size())
+    note = _("A manufacturer from a catalogue comes back when its catalogue is added again from "
+             "the update server or imported again from its file.");
+  if (!m_context.ownManufacturers.empty()) {
+    wxString names;
+    for (const std::string& name : m_context.ownManufacturers)
+      names += (names.empty() ? "" : ", ") + ToWxString(name);
+    if (!note.empty()) note += "\n";
+    note += wxString::Format(_("Holding implants created by you: %s. If you delete one of these "
+                               "manufacturers, you will not be able to get those implants back."),
+                             names);
+  }
+  SetNote(note);
 }
 
 void RemoveManufacturerPanel::CollectSelection() {
@@ -334,9 +354,12 @@ void ProgressPanel::OnProgress(wxCommandEvent& event) {
   m_status->SetMinSize(wxSize(-1, m_status->GetBestSize().y));
   Layout();
   Update();
+  // The gauge is left to the event loop, which runs this handler and draws right after it: the
+  // toolkit lays the bar's new fill out only on its way to drawing, so a paint forced here drew
+  // the old fill and left nothing to draw again (the bar stayed at a tenth under "Deletion of
+  // libraries completed").
   m_gauge->SetValue(event.GetInt());
   m_gauge->Refresh();
-  Update();
 }
 
 void ProgressPanel::OnStarted(wxCommandEvent&) {

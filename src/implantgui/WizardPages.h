@@ -16,7 +16,6 @@ class wxFilePickerCtrl;
 class wxGauge;
 class wxStaticText;
 class wxPickerBase;
-class wxStaticText;
 namespace ZediduGUIFramework {
 namespace Advanced {
 class PanelList;
@@ -82,8 +81,12 @@ class ManufacturerPage : public wxPanel {
  protected:
   void OnSelectAll(wxCommandEvent& event);
   void AddRow(const std::string& name, const wxString& size);
+  // The note under the title, wrapped to the page's width.
+  void SetNote(const wxString& note);
 
+  friend struct ImplantGuiTestAccess;
   ZenaraDental::LibraryWizardContext& m_context;
+  wxStaticText* m_note = nullptr;
   ZediduGUIFramework::Advanced::PanelList* m_list = nullptr;
   ZediduGUIFramework::Basics::CheckBox* m_selectAll = nullptr;
 };

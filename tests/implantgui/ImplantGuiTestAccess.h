@@ -19,6 +19,8 @@ struct ImplantGuiTestAccess {
   static wxString NoteText(const OptionsPanel& page) { return page.m_busy->GetLabel(); }
   static wxString ErrorText(const PathPage& page) { return page.m_error->GetLabel(); }
   static wxString ProgressText(const ProgressPanel& page) { return page.m_status->GetLabel(); }
+  static wxGauge* Gauge(const ProgressPanel& page) { return page.m_gauge; }
+  static wxString NoteText(const ManufacturerPage& page) { return page.m_note->GetLabel(); }
   static int GaugeValue(const wxImplantLibraryStatut& status) { return status.m_gauge->GetValue(); }
   static wxString StatusText(const wxImplantLibraryStatut& status) {
     return status.m_status->GetLabel();

@@ -15,8 +15,10 @@
 #include <cctype>
 #include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "ImplantGuiTestAccess.h"
 #include "ImplantManagerTestAccess.h"
@@ -25,7 +27,10 @@
 #include "ShotSupport.h"
 #include "TestData.h"
 #include "WxTestEnvironment.h"
+#include "appcore/constants/ProgramConstants.h"
+#include "appcore/program/ProgramEvents.h"
 #include "appcore/text/StringHelpers.h"
+#include "common/ProgramPaths.h"
 #include "implantgui/ImplantLibraryWizard.h"
 #include "implantgui/LibraryWizardContext.h"
 #include "implantgui/WizardPages.h"
@@ -69,6 +74,44 @@ void MakeWizardServer(const std::string& root) {
   put("Acme/Acme_V_2.xml", zdtest::CatalogueText("Acme", "2", "Fix", {"name=\"A2\" lenght=\"11\""}));
   put("Acme/Acme_V_2/ImplList.xml", "<zedidu/>");
 }
+
+// While it lives, holds the manager's task (whose thread calls the observers) at its first report
+// of a status beginning with `status` at `percent`, until released.
+class HoldAtProgress : public ImplantObserver {
+ public:
+  HoldAtProgress(ImplantObservable& observable, std::string status, int percent)
+      : m_observable(observable), m_status(std::move(status)), m_percent(percent) {
+    m_observable.AddObserver(this);
+  }
+  // The task goes on, and the observable (which calls observers under its lock) lets go of
+  // this one once the held report has returned.
+  ~HoldAtProgress() override {
+    Release();
+    m_observable.RemoveObserver(this);
+  }
+  void OnImplantEvent(wxCommandEvent& event) override {
+    if (event.GetEventType() != zdEVT_IMPLANT_WORK_PROGRESS || event.GetInt() != m_percent ||
+        !event.GetString().StartsWith(wxString::FromUTF8(m_status)))
+      return;
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_released.wait_for(lock, std::chrono::seconds(30), [this] { return m_free; });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_free = true;
+    }
+    m_released.notify_all();
+  }
+
+ private:
+  ImplantObservable& m_observable;
+  const std::string m_status;
+  const int m_percent;
+  std::mutex m_lock;
+  std::condition_variable m_released;
+  bool m_free = false;
+};
 
 class ImplantLibraryWizardTest : public ::testing::Test {
  protected:
@@ -208,6 +251,68 @@ TEST_F(ImplantLibraryWizardTest, AddRemoveAndExportThroughTheManager) {
   while (zip.Read(buffer, sizeof buffer).LastRead() > 0) text.append(buffer, zip.LastRead());
   EXPECT_NE(text.find("U1"), std::string::npos);
   EXPECT_NE(text.find("Mine"), std::string::npos);
+}
+
+// The starter catalogue the demo installs, imported at a start, and a manufacturer the user made:
+// the remove page says which of them holds implants the user made, whose removal is for good,
+// and calls no catalogue's manufacturer made by the user. A removal as the wizard's first task
+// ends with its bar drawn full under the word that it is done.
+TEST_F(ImplantLibraryWizardTest, TheRemovePageTellsCataloguesFromOwnAndTheEndShowsAFullBar) {
+  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
+  fs::copy_file(starter, m_library + "/" + fs::path(starter).filename().string());
+  m_manager = std::make_unique<CImplantManager>();
+  ASSERT_TRUE(m_manager->SetLibraryPath(m_library));
+  ASSERT_TRUE(m_manager->Initialize());
+  ASSERT_EQ(Installed("Generic"), "1");
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P1", 9, 4, 4, false)));
+  Open();
+  ClickMiddle(m_wizard->GetOptionsPage()->GetOption(2));
+  ClickMiddle(m_wizard->GetNextButton());
+  ASSERT_EQ(m_wizard->GetCurrentPage(), 2u);
+  RemoveManufacturerPanel* page = m_wizard->GetRemovePage();
+  ShootWindow(m_wizard, "wizard-remove-note");
+  wxString note = ImplantGuiTestAccess::NoteText(*page);
+  note.Replace("\n", " ");
+  EXPECT_NE(note.Find("Holding implants created by you: Mine."), wxNOT_FOUND) << note;
+  EXPECT_EQ(note.Find("Generic"), wxNOT_FOUND) << note;
+  EXPECT_EQ(note.Find("was created by you"), wxNOT_FOUND) << note;
+  EXPECT_NE(note.Find("catalogue comes back"), wxNOT_FOUND) << note;
+  PanelList* list = page->GetList();
+  ASSERT_EQ(list->GetItemCount(), 3);  // Bolt, Generic, Mine
+  auto* generic = dynamic_cast<ManufacturerPanel*>(list->GetItem(1));
+  ASSERT_TRUE(generic);
+  ASSERT_EQ(generic->GetManufacturerName(), "Generic");
+  ClickAt(generic->GetCheckBox(), wxPoint(8, generic->GetCheckBox()->GetClientSize().y / 2));
+  ASSERT_TRUE(generic->GetCheckBox()->GetValue());
+  // The deletion takes its time, as on a slow disk: the page draws its start before its end.
+  ProgressPanel* progress = m_wizard->GetProgressPage();
+  wxGauge* gauge = ImplantGuiTestAccess::Gauge(*progress);
+  {
+    HoldAtProgress hold(*m_manager, "Deleting library", 10);
+    ClickMiddle(m_wizard->GetNextButton());
+    EXPECT_TRUE(PumpUntil([&] { return gauge->GetValue() == 10; }));
+    Pump(300);
+    hold.Release();
+    ASSERT_TRUE(PumpUntil([&] { return Finished(); }, 20000));
+  }
+  EXPECT_EQ(Installed("Generic"), "<none>");
+  EXPECT_EQ(ImplantGuiTestAccess::ProgressText(*progress), "Deletion of libraries completed");
+  EXPECT_EQ(gauge->GetValue(), 100);
+  // The bar is drawn full: along the row where the toolkit draws it (its first lit row), the
+  // colour of its start reaches its end.
+  const wxImage shown = implantguitest::ShownImage(gauge);
+  ShootWindow(m_wizard, "wizard-removed");
+  ASSERT_TRUE(shown.IsOk());
+  const auto colour = [&](int x, int y) {
+    return wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y))
+        .GetAsString(wxC2S_HTML_SYNTAX)
+        .ToStdString();
+  };
+  int row = 0;
+  while (row < shown.GetHeight() && colour(3, row) == "#000000") ++row;
+  ASSERT_LT(row, shown.GetHeight()) << "no bar drawn";
+  EXPECT_EQ(colour(shown.GetWidth() / 2, row), colour(3, row));
+  EXPECT_EQ(colour(shown.GetWidth() - 4, row), colour(3, row));
 }
 
 // A Cancel in the library dialog leaves the manager's stop flag raised; a wizard opened after
