@@ -159,6 +159,7 @@ ManufacturerPage::ManufacturerPage(LibraryWizardContext& context, wxWindow* pare
   // A wrapped text as tall as its lines: the remove page's note is made for the manufacturers
   // listed and may take more lines than a fixed text field would show.
   m_note = PageText(this, wxString(), *wxWHITE);
+  m_note->SetName("text");
   sizer->Add(m_note, 0, wxALL | wxEXPAND, 5);
   SetNote(note);
   m_selectAll = new CheckBox(this, wxID_ANY, _("Select All"), wxDefaultPosition, wxDefaultSize, 0,
