@@ -59,6 +59,7 @@
 #include "visu/objects/Implant.h"
 #include "visu/interaction/Measure2DDrawn.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Slider.h"
 #include "widgets/basics/ToggleButton.h"
@@ -165,7 +166,8 @@ struct ReformatOffered {
 }  // namespace
 
 // Without a volume the implant tool is disabled and its tip says why, as the canal tool's does;
-// on the curved page of a loaded volume, with its arch, it is enabled and its tip is its own.
+// on the curved page of a loaded volume, with its arch, it is enabled and its tip is its own; on
+// the 4 Views page it and the arch tool are disabled and their tips name the page they work on.
 TEST_F(WorkflowDetailsWindow, TheImplantToolWaitsForAVolume) {
   ASSERT_NE(Panel(), nullptr);
   wxWindow* implant = Panel()->GetModeButton(Voruzo::kModeImplant);
@@ -181,9 +183,29 @@ TEST_F(WorkflowDetailsWindow, TheImplantToolWaitsForAVolume) {
   ASSERT_TRUE(LoadCurvedPage(demo));
   EXPECT_TRUE(WaitUntil([implant] { return implant->IsEnabled(); }, 10)) << "on the curved page with its arch";
   EXPECT_EQ(implant->GetToolTipText().Find("Open a volume first."), wxNOT_FOUND) << implant->GetToolTipText();
-  // The 4 Views page has no arch: the tool is disabled there, with the volume.
+  // The 4 Views page has no arch: the tool is disabled there, with the volume, and its tip says
+  // where it works, as the arch tool's does.
   m_frame->GetNotebook()->SetSelection(0);
   EXPECT_TRUE(WaitUntil([implant] { return !implant->IsEnabled(); }, 10));
+  EXPECT_NE(implant->GetToolTipText().Find("Placed on the \"Curved Slicing\" page, once the arch is drawn."),
+            wxNOT_FOUND) << implant->GetToolTipText();
+  // The arch's button, made again when the automatic arch comes or goes: with it the button is a
+  // mode chooser, whose own button takes the state and the tip.
+  const auto archButton = [this]() -> wxWindow* {
+    wxWindow* arch = Panel()->GetModeButton(Voruzo::kModeArch);
+    if (!arch) arch = Panel()->GetModeButton(Voruzo::kModeAutoArch);
+    if (auto* multi = dynamic_cast<ZediduGUIFramework::Advanced::ToggleButtonMultiMode*>(arch)) return multi->m_toggle;
+    return arch;
+  };
+  ASSERT_NE(archButton(), nullptr);
+  EXPECT_FALSE(archButton()->IsEnabled());
+  EXPECT_NE(archButton()->GetToolTipText().Find("Drawn on the \"Curved Slicing\" page."), wxNOT_FOUND)
+      << archButton()->GetToolTipText();
+  // Back on the curved page both tips are their own again.
+  m_frame->GetNotebook()->SetSelection(1);
+  EXPECT_TRUE(WaitUntil([&] { return implant->IsEnabled() && archButton() && archButton()->IsEnabled(); }, 10));
+  EXPECT_EQ(implant->GetToolTipText().Find("\n"), wxNOT_FOUND) << implant->GetToolTipText();
+  EXPECT_EQ(archButton()->GetToolTipText().Find("\n"), wxNOT_FOUND) << archButton()->GetToolTipText();
 }
 
 // The brightness thumb dragged in steps: at each step, with the button still down, the number

@@ -91,6 +91,16 @@ const PageRow kPages[] = {
       ZenaraDental::kObjectKindRootCanal, ZenaraDental::kObjectKindSegmentation}},
 };
 
+}  // namespace
+
+wxString PageCaptionOfLayout(int layoutKind) {
+  for (const PageRow& page : kPages)
+    if (page.layoutKind == layoutKind) return wxGetTranslation(page.caption);
+  return wxString();
+}
+
+namespace {
+
 // The context of a page with its opening values: the 3D view's angles, the layout and the
 // object kinds shown. Setting them is announced to the context's handlers (none yet).
 std::unique_ptr<ZenaraDental::VoruzoGraphicalObject> CreatePageGraphicalObject(const PageRow& page) {

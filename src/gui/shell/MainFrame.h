@@ -43,6 +43,10 @@ namespace Voruzo {
 class ImageGallery;
 class ToolInformation;
 
+// The caption (translated) of the notebook page that opens with a layout kind; empty when no
+// page does.
+wxString PageCaptionOfLayout(int layoutKind);
+
 class MainFrame : public wxFrame,
                   public VoruzoCore::IIntegratedToolsCreator,
                   public VoruzoDesign::IToolNotificationHandler {

@@ -28,6 +28,7 @@
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "gui/shell/Arts.h"
+#include "gui/shell/MainFrame.h"
 #include "gui/shell/StatusBar.h"
 #include "gui/tools/CanalItem.h"
 #include "gui/tools/IToolNotificationHandler.h"
@@ -263,24 +264,39 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
     m_grid->Insert(static_cast<size_t>(gridIndex), button, 1, flags, 5);
   m_buttonModes[button] = first.mode;
   m_modeButtons[first.mode] = button;
-  if (NeedsVolume(first.mode)) ApplyVolumeState(button);
+  ApplyButtonState(button);
 }
 
-void ToolFunction::ApplyVolumeState(wxWindow* button) {
-  // Enabled with a volume, and only where the layout shown allows the mode too.
+void ToolFunction::ApplyButtonState(wxWindow* button) {
+  // Enabled with a volume (for the modes that need one), and only where the layout shown
+  // allows the mode too; a disabled button's tip says what it waits for.
   const auto mode = m_buttonModes.find(button);
-  const auto allowed =
-      mode == m_buttonModes.end() ? m_layoutAllows.end() : m_layoutAllows.find(mode->second);
-  button->Enable(m_volumeReady && (allowed == m_layoutAllows.end() || allowed->second));
+  if (mode == m_buttonModes.end()) return;
+  const auto allowed = m_layoutAllows.find(mode->second);
+  const bool volume = m_volumeReady || !NeedsVolume(mode->second);
+  const bool layout = allowed == m_layoutAllows.end() || allowed->second;
+  button->Enable(volume && layout);
   const auto tip = m_buttonTips.find(button);
-  const wxString text = tip == m_buttonTips.end() ? wxString() : tip->second;
-  button->SetToolTip(m_volumeReady ? text : text + "\n" + _("Open a volume first."));
+  wxString text = tip == m_buttonTips.end() ? wxString() : tip->second;
+  if (!volume)
+    text += "\n" + _("Open a volume first.");
+  else if (!layout)
+    text += "\n" + WhereTheLayoutAllows(mode->second);
+  button->SetToolTip(text);
+}
+
+wxString ToolFunction::WhereTheLayoutAllows(int mode) const {
+  // Only the arch's and the implant's modes wait for a layout: the panoramic one, of one page.
+  const wxString page = PageCaptionOfLayout(kLayoutPanoramic3D);
+  if (mode != kModeImplant) return wxString::Format(_("Drawn on the \"%s\" page."), page);
+  if (IsPanoramicLayout(m_layouts.ownLayout)) return _("Draw the arch first.");
+  return wxString::Format(_("Placed on the \"%s\" page, once the arch is drawn."), page);
 }
 
 void ToolFunction::SetVolumeReady(bool ready) {
   m_volumeReady = ready;
   for (const auto& entry : m_buttonModes)
-    if (NeedsVolume(entry.second)) ApplyVolumeState(entry.first);
+    if (NeedsVolume(entry.second)) ApplyButtonState(entry.first);
 }
 
 wxWindow* ToolFunction::GetModeButton(int mode) const {
@@ -290,12 +306,7 @@ wxWindow* ToolFunction::GetModeButton(int mode) const {
 
 void ToolFunction::EnableModeButton(int mode, bool enable) {
   m_layoutAllows[mode] = enable;
-  wxWindow* button = GetModeButton(mode);
-  if (!button) return;
-  if (NeedsVolume(mode))
-    ApplyVolumeState(button);
-  else
-    button->Enable(enable);
+  if (wxWindow* button = GetModeButton(mode)) ApplyButtonState(button);
 }
 
 void ToolFunction::UpdateModeButtons() {

@@ -99,7 +99,9 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   void RebuildArchButton();
   void RefreshRowStates();
   void EnableModeButton(int mode, bool enable);
-  void ApplyVolumeState(wxWindow* button);
+  void ApplyButtonState(wxWindow* button);
+  // Where a mode the layout shown leaves disabled works (a line of its button's tip).
+  wxString WhereTheLayoutAllows(int mode) const;
   void RequestAutoArch();
   VoruzoDesign::ObjectsList* PageOfFamily(int family) const;
   void ApplyViewSplit(const ZenaraDental::VoruzoParamViewSplit& split, bool own);
