@@ -15,6 +15,8 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -110,6 +112,36 @@ TEST(ArtProvider, TwoColourIconsFollowTheirState)
                 EXPECT_EQ(0x80, view.GetGreen(x, y));
             }
         }
+    }
+}
+
+// The Reset buttons' art reads as an arrow turning back, not as a ring: alone on a settings
+// page a closed ring showed as a stray circle. Its turn stays open over a good part of it.
+TEST(ArtProvider, TheResetArtIsAnOpenTurn)
+{
+    for (const char* id : {"wxART_RESETN", "wxART_RESETH", "wxART_RESETD"}) {
+        const wxImage image = Art(id).ConvertToImage();
+        ASSERT_TRUE(image.IsOk()) << id;
+        ASSERT_TRUE(image.HasAlpha()) << id;
+        const double cx = image.GetWidth() / 2.0 - 0.5, cy = image.GetHeight() / 2.0;
+        // The widest run of directions from the middle in which the band the turn runs in is
+        // clear, in steps of 5 degrees, going round twice for a run across 0.
+        int run = 0, widest = 0, inked = 0;
+        for (int step = 0; step < 2 * 72; ++step) {
+            const double a = (step % 72) * 5.0 * M_PI / 180.0;
+            bool clear = true;
+            for (const double r : {4.0, 5.0, 6.0}) {
+                const int x = static_cast<int>(std::lround(cx + r * std::cos(a)));
+                const int y = static_cast<int>(std::lround(cy - r * std::sin(a)));
+                if (image.GetAlpha(x, y) >= 64)
+                    clear = false;
+            }
+            inked += step < 72 && !clear;
+            run = clear ? run + 1 : 0;
+            widest = std::max(widest, std::min(run, 72));
+        }
+        EXPECT_GE(widest * 5, 40) << id << ": the turn is closed";
+        EXPECT_GE(inked * 5, 180) << id << ": too little of a turn";
     }
 }
 

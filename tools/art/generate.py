@@ -292,8 +292,14 @@ def collapse_and_reset():
             lambda c, ink=ink: c.polyline([(5.8, 4.5), (2.4, 8.5), (5.8, 12.5)], 1.6, ink))
     for s, ink in (('N', (150, 150, 150)), ('H', WHITE), ('D', DARK_INK)):
         def reset(c, ink=ink):
-            c.arc(8, 8.5, 5.2, 1.7, -200, 110, ink)
-            c.poly([(2.0, 3.2), (7.2, 3.6), (3.3, 8.0)], ink)
+            # An arrow turning back (most of a turn, the head at its end pointing into the open
+            # part): alone on a page it must read as "back to the start", not as a stray ring.
+            c.arc(8, 9, 5.0, 1.9, 170, 45, ink)
+            a = math.radians(45)
+            ex, ey = 8 + 5.0 * math.cos(a), 9 - 5.0 * math.sin(a)
+            dx, dy = -math.sin(a), -math.cos(a)
+            c.poly([(ex + 4.0 * dx, ey + 4.0 * dy), (ex - 2.8 * dy, ey + 2.8 * dx),
+                    (ex + 2.8 * dy, ey - 2.8 * dx)], ink)
         add('wxART_RESET' + s, 16, 16, reset)
 
 
