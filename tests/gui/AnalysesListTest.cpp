@@ -5,6 +5,7 @@
 
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -25,6 +26,7 @@
 #include "gui/shell/ContextItem.h"
 #include "gui/shell/PatientDialog.h"
 #include "widgets/advanced/PanelList.h"
+#include "widgets/basics/SkinnedControl.h"
 
 namespace {
 
@@ -252,8 +254,36 @@ TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {
   ASSERT_TRUE(ContextIO::CreateContext(second, volume, 2, "Second", ""));
   ASSERT_TRUE(dialog->LoadAnalyses(volume));
   dialog->SetState(PatientDialog::Analyses);
+  guitest::Pump();
+  // The remove buttons as they were drawn before the choice, over the rows' grey.
+  const auto removePicture = [](ContextItem* row) {
+    return static_cast<ZediduGUIFramework::Basics::SkinnedControl*>(row->GetRemoveButton())->RenderBitmap();
+  };
+  for (ContextItem* row : Rows()) removePicture(row);
   ASSERT_TRUE(dialog->SelectAnalysisRow(second));
   guitest::Pump();
+  // The selected row's remove button is drawn again over the selection's colour.
+  for (ContextItem* row : Rows())
+    if (row->IsSelected()) {
+      const wxImage picture = removePicture(row).ConvertToImage();
+      EXPECT_EQ(wxColour(picture.GetRed(0, 0), picture.GetGreen(0, 0), picture.GetBlue(0, 0)),
+                row->m_selectedColour);
+    }
+  // The selected row's date is written in the selection's text colour, the others' in grey:
+  // grey on the selection's blue did not read.
+  const auto dateText = [](ContextItem* row) -> wxWindow* {
+    const wxString date = row->GetDate().Format("%c", wxDateTime::Local);
+    for (wxWindow* child : row->GetChildren())
+      if (dynamic_cast<wxStaticText*>(child) && child->GetLabel() == date) return child;
+    return nullptr;
+  };
+  for (ContextItem* row : Rows()) {
+    wxWindow* date = dateText(row);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->GetForegroundColour(),
+              row->IsSelected() ? *wxWHITE : wxColour(128, 128, 128))
+        << row->GetTitle();
+  }
 
   // Another row goes: the selection stays where it was.
   for (ContextItem* row : Rows())
@@ -262,6 +292,15 @@ TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {
   EXPECT_FALSE(first.FileExists());
   EXPECT_TRUE(dialog->GetContextFile().SameAs(second));
   EXPECT_EQ(Rows().size(), 2u);
+
+  // The date of a row that is no longer selected is grey again (the default analysis chosen).
+  ASSERT_TRUE(Rows()[0]->IsDefault());
+  ASSERT_TRUE(dialog->SelectAnalysisRow(Rows()[0]->GetFile()));
+  guitest::Pump();
+  for (ContextItem* row : Rows())
+    if (row->GetFile().SameAs(second)) EXPECT_EQ(dateText(row)->GetForegroundColour(), wxColour(128, 128, 128));
+  ASSERT_TRUE(dialog->SelectAnalysisRow(second));
+  guitest::Pump();
 
   // The selected row goes: nothing is selected and OK and Edit wait for a choice.
   dialog->GetSelectedAnalysis()->OnRemove();

@@ -5,6 +5,7 @@
 
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,11 +52,33 @@ void PanelListItem::UpdateBackground()
     const wxColour wanted = m_selected ? m_selectedColour
                             : (m_state1 || m_state2) ? m_highlightColour
                                                      : m_normalColour;
-    if (wanted != GetBackgroundColour()) {
+    const bool texts = ShowTextsSelected(m_selected);
+    if (wanted != GetBackgroundColour() || texts) {
         SetBackgroundColour(wanted);
         Refresh(true);
+        // The skinned controls keep their last picture, drawn over the old colour, until told.
+        for (wxWindow* child : GetChildren())
+            child->Refresh();
         Update();
     }
+}
+
+bool PanelListItem::ShowTextsSelected(bool selected)
+{
+    if (selected == !m_ownTextColours.empty())
+        return false;
+    if (!selected) {
+        for (const auto& own : m_ownTextColours)
+            own.first->SetForegroundColour(own.second);
+        m_ownTextColours.clear();
+        return true;
+    }
+    for (wxWindow* child : m_attached)
+        if (dynamic_cast<wxStaticText*>(child)) {
+            m_ownTextColours.emplace_back(child, child->GetForegroundColour());
+            child->SetForegroundColour(m_selectedTextColour);
+        }
+    return !m_ownTextColours.empty();
 }
 
 void PanelListItem::OnMouse(wxMouseEvent& event)

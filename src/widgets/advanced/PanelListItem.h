@@ -3,6 +3,7 @@
 
 #include <wx/panel.h>
 
+#include <utility>
 #include <vector>
 
 namespace ZediduGUIFramework {
@@ -28,6 +29,8 @@ public:
     wxColour m_normalColour = wxColour(38, 38, 38);
     wxColour m_highlightColour = wxColour(112, 153, 176);
     wxColour m_selectedColour = wxColour(56, 165, 242);
+    // The texts of a selected row, over the selected colour (a grey one reads badly there).
+    wxColour m_selectedTextColour = *wxWHITE;
     // In a list of entries a row shows one entry after another: which showing it is at (the
     // list counts them), and which it was at when last pressed. A press handled after the row
     // moved to another entry (the press deleted its entry) is not the new entry's.
@@ -37,8 +40,14 @@ public:
 private:
     void OnMouse(wxMouseEvent& event);
 
+    // The attached texts take the selected text colour while the row is selected, and their
+    // own back after; true when they changed.
+    bool ShowTextsSelected(bool selected);
+
     bool m_selected = false;
     std::vector<wxWindow*> m_attached;
+    // The own colours of the attached texts while the row shows them selected.
+    std::vector<std::pair<wxWindow*, wxColour>> m_ownTextColours;
 };
 
 }  // namespace Advanced
