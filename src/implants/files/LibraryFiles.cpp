@@ -384,19 +384,19 @@ bool VisitZipCatalogues(const std::string& archive, const std::string& shown,
                         const CatalogueVisitor& visit, std::vector<SkippedCatalogue>& skipped) {
   unzFile zip = OpenZip(archive);
   if (zip == nullptr) {
-    skipped.push_back({shown, Why::Unreadable, 0});
+    skipped.push_back({shown, Why::Unreadable, 0, {}});
     return true;
   }
   unz_global_info global{};
   if (unzGetGlobalInfo(zip, &global) != UNZ_OK) {
     unzClose(zip);
-    skipped.push_back({shown, Why::Unreadable, 0});
+    skipped.push_back({shown, Why::Unreadable, 0, {}});
     return true;
   }
   // The count comes from the archive's directory: it is refused before any entry is inflated.
   if (global.number_entry > limits.archiveEntries) {
     unzClose(zip);
-    skipped.push_back({shown, Why::TooManyEntries, global.number_entry});
+    skipped.push_back({shown, Why::TooManyEntries, global.number_entry, {}});
     return true;
   }
   bool go = true;
@@ -404,7 +404,7 @@ bool VisitZipCatalogues(const std::string& archive, const std::string& shown,
   for (int status = unzGoToFirstFile(zip); go && status == UNZ_OK;
        status = unzGoToNextFile(zip)) {
     if (++seen > limits.archiveEntries) {
-      skipped.push_back({shown, Why::TooManyEntries, seen});
+      skipped.push_back({shown, Why::TooManyEntries, seen, {}});
       break;
     }
     char name[1024] = {0};
@@ -414,18 +414,18 @@ bool VisitZipCatalogues(const std::string& archive, const std::string& shown,
     if (!HasExtension(fs::path(name), "xml")) continue;
     const std::string entry = shown + ": " + name;
     if (info.uncompressed_size > limits.catalogueBytes) {
-      skipped.push_back({entry, Why::TooLarge, info.uncompressed_size});
+      skipped.push_back({entry, Why::TooLarge, info.uncompressed_size, {}});
       continue;
     }
     if (info.uncompressed_size > budget.left) {
-      skipped.push_back({entry, Why::ImportFull, 0});
+      skipped.push_back({entry, Why::ImportFull, 0, {}});
       go = false;
       break;
     }
     std::string bytes;
     if (!ReadCurrentEntry(zip, nullptr, bytes, limits.catalogueBytes)) {
       ZD_IMPLANT_ERROR("MANAGER::cannot read the archive entry " + entry);
-      skipped.push_back({entry, (info.flag & 1u) != 0 ? Why::Protected : Why::Unreadable, 0});
+      skipped.push_back({entry, (info.flag & 1u) != 0 ? Why::Protected : Why::Unreadable, 0, {}});
       continue;
     }
     budget.left -= std::min<uint64_t>(budget.left, bytes.size());
@@ -475,7 +475,7 @@ bool ReadFolderCatalogues(const std::string& folder, const std::string& password
     // entry is weighed by the archive's directory.
     if (opened.IsOpen() && !zipped && opened.Size() <= limits.catalogueBytes &&
         opened.Size() > budget.left) {
-      skipped.push_back({shown, Why::ImportFull, 0});
+      skipped.push_back({shown, Why::ImportFull, 0, {}});
       return true;
     }
     std::string text;
@@ -486,12 +486,12 @@ bool ReadFolderCatalogues(const std::string& folder, const std::string& password
                          read == FileRead::TooLarge ? Why::TooLarge
                          : zipped                   ? Why::Protected
                                                     : Why::Unreadable,
-                         size});
+                         size, {}});
       next();
       continue;
     }
     if (text.size() > budget.left) {
-      skipped.push_back({shown, Why::ImportFull, 0});
+      skipped.push_back({shown, Why::ImportFull, 0, {}});
       return true;
     }
     budget.left -= text.size();

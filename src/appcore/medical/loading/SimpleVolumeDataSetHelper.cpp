@@ -968,7 +968,10 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     // Nothing chose which of the folder's volumes to open: the one whose file sorts first is
     // no better a guess than any other.
     const std::string several = SeveralSeriesFault(series);
-    if (!several.empty()) placed = PlacedSlices{{}, {}, {}, several};
+    if (!several.empty()) {
+      placed = PlacedSlices{};
+      placed.error = several;
+    }
   }
   m_lastError = placed.error;
   m_duplicatesNote = placed.duplicatesNote;
