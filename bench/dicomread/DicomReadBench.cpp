@@ -25,6 +25,7 @@
 #include "datamodel/InstanceRows.h"
 #include "datamodel/PatientDataSet.h"
 #include "../support/BenchOutput.h"
+#include "../support/SharedTestData.h"
 
 namespace {
 
@@ -136,9 +137,13 @@ double SecondsFor(void (*read)(const std::vector<std::string>&), int passes) {
 
 template <void (*Read)(const std::vector<std::string>&)>
 void BM_ReadSeries(benchmark::State& state) {
+  if (const std::string missing = benchsupport::MissingPhantom(ZD_TESTDATA_DIR); !missing.empty()) {
+    state.SkipWithError(missing.c_str());
+    return;
+  }
   const std::vector<std::string>& files = TheSeries().files;
   if (files.size() != static_cast<std::size_t>(kSlices)) {
-    state.SkipWithError("the phantom series could not be copied (shared test data missing?)");
+    state.SkipWithError("the phantom series could not be copied");
     return;
   }
   Read(files);  // warm file cache and one-time set-up out of the figures

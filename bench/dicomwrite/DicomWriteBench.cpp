@@ -24,6 +24,7 @@
 #include "dcmtk/dcmjpeg/djencode.h"
 #include "dcmtk/dcmjpeg/djrplol.h"
 #include "../support/BenchMain.h"
+#include "../support/SharedTestData.h"
 
 namespace {
 
@@ -56,9 +57,13 @@ struct SliceRows {
 };
 
 void BM_WriteJpegLosslessSlice(benchmark::State& state) {
+  if (const std::string missing = benchsupport::MissingPhantom(ZD_TESTDATA_DIR); !missing.empty()) {
+    state.SkipWithError(missing.c_str());
+    return;
+  }
   static SliceRows slice;
   if (slice.image == nullptr) {
-    state.SkipWithError("shared test data not found");
+    state.SkipWithError("the phantom slice could not be read");
     return;
   }
   const std::string path = Folder("ours") + "/slice.dcm";
@@ -77,9 +82,13 @@ void BM_WriteJpegLosslessSlice(benchmark::State& state) {
 BENCHMARK(BM_WriteJpegLosslessSlice)->Unit(benchmark::kMillisecond);
 
 void BM_DcmtkJpegLosslessSlice(benchmark::State& state) {
+  if (const std::string missing = benchsupport::MissingPhantom(ZD_TESTDATA_DIR); !missing.empty()) {
+    state.SkipWithError(missing.c_str());
+    return;
+  }
   DcmFileFormat source;
   if (source.loadFile(Slice().c_str()).bad()) {
-    state.SkipWithError("shared test data not found");
+    state.SkipWithError("the phantom slice could not be read");
     return;
   }
   source.loadAllDataIntoMemory();
@@ -121,9 +130,13 @@ std::string FileSet(int count) {
 }
 
 void BM_CreateDicomDir(benchmark::State& state) {
+  if (const std::string missing = benchsupport::MissingPhantom(ZD_TESTDATA_DIR); !missing.empty()) {
+    state.SkipWithError(missing.c_str());
+    return;
+  }
   const std::string folder = FileSet(static_cast<int>(state.range(0)));
   if (folder.empty()) {
-    state.SkipWithError("shared test data not found");
+    state.SkipWithError("the phantom slice could not be read");
     return;
   }
   for (auto _ : state) {

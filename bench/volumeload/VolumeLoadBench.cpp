@@ -38,6 +38,7 @@
 #include "appcore/medical/VisuLibraryVolume.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "../support/BenchOutput.h"
+#include "../support/SharedTestData.h"
 
 namespace {
 
@@ -257,9 +258,13 @@ const std::map<std::string, Loader>& Loaders() {
 
 template <Loader Load>
 void BM_Load(benchmark::State& state) {
+  if (const std::string missing = benchsupport::MissingPhantom(ZD_TESTDATA_DIR); !missing.empty()) {
+    state.SkipWithError(missing.c_str());
+    return;
+  }
   const std::vector<std::string>& files = TheSeries().files;
   if (files.size() != static_cast<size_t>(kSlices)) {
-    state.SkipWithError("the phantom series could not be made (shared test data missing?)");
+    state.SkipWithError("the phantom series could not be made");
     return;
   }
   Figures last;
@@ -420,7 +425,12 @@ int main(int argc, char** argv) {
     return RunSingle(argv[1] + 9, argv[2]);
   const FreshOptions fresh = TakeFreshOptions(argc, argv);
   const fs::path folder = fs::temp_directory_path() / ("zd-volumeload-" + std::to_string(getpid()));
+  if (const std::string missing = benchsupport::MissingPhantom(ZD_TESTDATA_DIR); !missing.empty()) {
+    std::printf("%s\n", missing.c_str());
+    return 0;
+  }
   const bool made = MakeSeries(folder, TheSeries());
+  if (!made) std::printf("the phantom series could not be made in %s\n", folder.c_str());
   if (made) RunFreshProcesses(folder.string(), fresh.rounds, fresh.readers);
   if (!fresh.only) {
     benchmark::Initialize(&argc, argv);

@@ -13,6 +13,7 @@
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "image/ZDVolume.h"
 #include "../support/BenchOutput.h"
+#include "../support/SharedTestData.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ namespace fs = std::filesystem;
 std::string Source() { return std::string(ZD_TESTDATA_DIR) + "/ct-head-phantom-28/I10"; }
 
 void BM_VolumeWriterCtSeries(benchmark::State& state) {
+  if (const std::string missing = benchsupport::MissingPhantom(ZD_TESTDATA_DIR); !missing.empty()) {
+    state.SkipWithError(missing.c_str());
+    return;
+  }
   const int depth = static_cast<int>(state.range(0));
   DcmFileFormat file;
   const Uint16* pixels = nullptr;
@@ -28,7 +33,7 @@ void BM_VolumeWriterCtSeries(benchmark::State& state) {
   if (file.loadFile(Source().c_str()).bad() ||
       file.getDataset()->findAndGetUint16Array(DCM_PixelData, pixels, &count).bad() ||
       count != 512u * 512u) {
-    state.SkipWithError("shared test data not found");
+    state.SkipWithError("the phantom slice could not be read");
     return;
   }
   ZDVolume volume;
