@@ -225,35 +225,63 @@ TEST(DamagedGeometry, UnreadableFilesAreSaidWhereverTheyLie) {
     EXPECT_EQ(checked.GetGeometryNotes(), notes);
   }
   // A slice that is there but cannot be opened is neither empty nor damaged: it is said with the
-  // system's reason, in a group of its own beside a file cut short. Loaded in a process without
-  // the super-user's rights over permissions (the tests may run as root): 0 when both are said
-  // so, 2 when the locked slice opens after all, 3 when the load is refused.
+  // system's reason, in a group of its own beside a file cut short. The file a load starts from
+  // (the one chosen, or the only one), whose series nothing else tells, refuses the load naming
+  // it. Loaded in a process without the super-user's rights over permissions (the tests may run
+  // as root): 0 when each case is said as expected, 2 when the locked slice opens after all.
   const std::vector<std::string> files =
       medtest::WriteSmallSeries(zdtest::MakeTempDir(), 12, [](int, DcmDataset&) { return true; });
   ASSERT_EQ(files.size(), 12u);
   ASSERT_EQ(::chmod(files[5].c_str(), 0), 0);
   std::filesystem::resize_file(files[7], 200);
+  std::vector<std::string> chosenFirst = files;
+  std::swap(chosenFirst[0], chosenFirst[5]);
+  struct Locked {
+    const char* name;
+    std::vector<std::string> listed;
+    std::vector<const char*> said;  // in the notes when it loads; else the error, whole
+    int depth;                      // of the volume loaded; 0: refused
+  };
+  const Locked locked[] = {
+      {"among the slices",
+       files,
+       {"1 file(s) of the series' folder could not be opened (permission denied) and were left "
+        "out: small5.dcm.",
+        "1 file(s) of the series' folder could not be read (empty, cut short or damaged) and were "
+        "left out: small7.dcm."},
+       10},
+      {"the chosen file", chosenFirst, {"The file small5.dcm could not be opened (permission denied)."}, 0},
+      {"the only file", {files[5]}, {"The file small5.dcm could not be opened (permission denied)."}, 0},
+  };
   const int status = zdtest::RunWithoutPermissionOverrides({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [&] {
     if (const int opened = ::open(files[5].c_str(), O_RDONLY); opened >= 0) {
       ::close(opened);
       return 2;
     }
-    RecordingCallback target;
-    VolumeLoadingJob job;
-    if (!job.LoadDicom(&target, files)) return 3;
-    const std::string& notes = target.information.geometryNotes;
-    const bool said =
-        notes.find("1 file(s) of the series' folder could not be opened (permission denied) and were "
-                   "left out: small5.dcm.") != std::string::npos &&
-        notes.find("1 file(s) of the series' folder could not be read (empty, cut short or damaged) "
-                   "and were left out: small7.dcm.") != std::string::npos;
-    if (!said) std::fprintf(stderr, "notes: %s\n", notes.c_str());
-    return said ? 0 : 1;
+    int failed = 0;
+    for (const Locked& c : locked) {
+      RecordingCallback target;
+      VolumeLoadingJob job;
+      const bool loaded = job.LoadDicom(&target, c.listed);
+      const std::string& notes = target.information.geometryNotes;
+      bool said = loaded == (c.depth > 0) && (!loaded || target.depth == c.depth);
+      for (const char* text : c.said)
+        said = said && (loaded ? notes.find(text) != std::string::npos : job.GetDicomError() == text);
+      // The file check says what the load will do.
+      VoruzoMedicalObject3DInfo checked;
+      const bool checks = ReadDicomVolumeInformation(&checked, c.listed, true);
+      said = said && checks == loaded && (!loaded || checked.GetGeometryNotes() == notes);
+      if (!said) {
+        std::fprintf(stderr, "%s: loaded %d (depth %d), checked %d, error \"%s\", notes: %s\n", c.name,
+                     loaded, target.depth, checks, job.GetDicomError().c_str(), notes.c_str());
+        ++failed;
+      }
+    }
+    return failed > 0 ? 1 : 0;
   });
   EXPECT_NE(status, zdtest::kWriteOverrideKept) << "the child kept its rights over permissions";
   EXPECT_NE(status, 2) << "the locked slice could be opened: nothing was checked";
-  EXPECT_NE(status, 3) << "the load was refused";
-  EXPECT_EQ(status, 0) << "the locked slice is not said as one that cannot be opened (notes above)";
+  EXPECT_EQ(status, 0) << "the locked slice is not said as one that cannot be opened (above)";
 }
 
 // What the user reads when the load is refused: the reason, from the loading job.

@@ -322,7 +322,10 @@ bool VoruzoSimpleVolumeDataSetHelper::Fail(const std::string& why) {
 int32_t VoruzoSimpleVolumeDataSetHelper::ReadFirstInstance(const std::string& path) {
   if (!IsVolumeClass(m_sopClass)) {
     m_instance = nullptr;
-    m_lastError = FrameCountFault(path);
+    // A file that does not open may be a sound volume: the system's reason is what the user can
+    // act on.
+    m_lastError = UnopenedFileRefusal(path);
+    if (m_lastError.empty()) m_lastError = FrameCountFault(path);
     if (m_lastError.empty()) m_lastError = "The file is not a CT or cone-beam volume.";
     return 0;
   }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "common/RegularFile.h"
 #include "common/UniqueNumbers.h"
 #include "dataaccess/adapters/AdapterFactory.h"
 #include "dataaccess/adapters/DataAdapter.h"
@@ -122,7 +123,23 @@ bool IsVolumeImage(const DataRow* row) {
          sop == SOPClass::XRay3DCraniofacialImageStorage;
 }
 
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// How the texts for the user say that a file did not open, with the system's error number.
+std::string CouldNotBeOpened(int openError) {
+  return "could not be opened (" + DataModule::ToLower(std::strerror(openError)) + ")";
+}
+
 }  // namespace
+
+std::string UnopenedFileRefusal(const std::string& path) {
+  const RegularFile file(path);
+  if (file.OpenError() == 0) return std::string();
+  return "The file " + FileNameOf(path) + " " + CouldNotBeOpened(file.OpenError()) + ".";
+}
 
 std::string Printed(const char* pattern, double a, double b, double c) {
   char text[256];
@@ -288,11 +305,6 @@ void PlaceOnNormal(SliceRecord& record) {
 }
 
 namespace {
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The first few of `names`, for a note, with how many more there are.
 std::string NamedInNote(const std::vector<std::string>& names) {
@@ -716,9 +728,7 @@ ImageDataRow* SimpleVolumeDataSetHelper::ReadImageFile(const std::string& path,
     // reason.
     if (unreadable && !loaded) {
       const int openError = file ? file->GetOpenError() : 0;
-      *unreadable = openError != 0
-                        ? "could not be opened (" + DataModule::ToLower(std::strerror(openError)) + ")"
-                        : std::string(kDamaged);
+      *unreadable = openError != 0 ? CouldNotBeOpened(openError) : std::string(kDamaged);
     }
     return nullptr;
   }

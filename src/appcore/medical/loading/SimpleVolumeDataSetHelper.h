@@ -131,6 +131,10 @@ std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vecto
 // frames of M00.dcm, a volume of the series of its own; put it in a folder of its own to open
 // it."; empty for none.
 std::string VolumesBesideSaid(const std::vector<std::string>& volumes);
+// Why a load that starts from the file at `path` is refused when the file is there but does not
+// open, naming it with the system's reason: "The file small0.dcm could not be opened (permission
+// denied)."; empty when it opens (whatever it holds) or leads to no regular file.
+std::string UnopenedFileRefusal(const std::string& path);
 // A slice's position, orientation and pixel spacing into its record, each checked: from the
 // attributes of a CT file, or from the functional groups that describe a frame.
 void TakeSliceGeometry(const ImageOrientationDataType& orientation,

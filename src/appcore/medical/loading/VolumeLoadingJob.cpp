@@ -4,6 +4,22 @@
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolFileLoader.h"
 
+namespace {
+
+// The files in the order they are read, the file the load starts from first: the series'
+// reference (WithVolumeReferenceFirst), but for a chosen file that is there and does not open.
+// Which series was chosen cannot be known without reading it, so the load starts from it, to
+// be refused naming it, never from another series' file. A chosen file that opens but does not
+// read (cut short, damaged) is none of any series and goes behind the reference, as before.
+std::vector<std::string> LoadOrder(const std::vector<std::string>& files, SeriesChoice choice) {
+  if (choice == SeriesChoice::ByFile &&
+      !ZenaraDental::DataModule::DataAdapterModule::UnopenedFileRefusal(files.front()).empty())
+    return files;
+  return WithVolumeReferenceFirst(files);
+}
+
+}  // namespace
+
 VolumeLoadingJob::VolumeLoadingJob() : m_loader(std::make_unique<VoruzoVolFileLoader>()) {
   m_loader->SetCancelSource(m_control.CancelFlag());
 }
@@ -39,7 +55,7 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
   if (files.empty()) return false;
   try {
     // A directory file beside the slices never stands for the series.
-    const std::vector<std::string> series = WithVolumeReferenceFirst(files);
+    const std::vector<std::string> series = LoadOrder(files, choice);
     VoruzoSimpleVolumeDataSetHelper reader(series.front(), object, &m_control);
     reader.SetSeriesChoice(choice);
     const int32_t frames = reader.ReadFirstInstance(series.front());
@@ -85,7 +101,7 @@ bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
                                 const std::vector<std::string>& files, bool readEveryFile,
                                 SeriesChoice choice) {
   if (files.empty() || !object) return false;
-  const std::vector<std::string> series = WithVolumeReferenceFirst(files);
+  const std::vector<std::string> series = LoadOrder(files, choice);
   VoruzoSimpleVolumeDataSetHelper reader(series.front(), object);
   reader.SetSeriesChoice(choice);
   const int32_t frames = reader.ReadFirstInstance(series.front());
