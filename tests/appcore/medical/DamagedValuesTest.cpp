@@ -212,6 +212,21 @@ def own_slope_only(items):
 
 
 frames("frames_own_intercept_absent", own_slope_only)
+
+
+def own_rescale_of_every_frame(**values):
+    def change(items):
+        for own in items:
+            own.PixelValueTransformationSequence = Sequence([item(RescaleType="HU", **values)])
+    return change
+
+
+frames("frames_own_intercept_absent_all", own_rescale_of_every_frame(RescaleSlope=1))
+frames("frames_own_slope_empty_all", own_rescale_of_every_frame(RescaleSlope="",
+                                                                RescaleIntercept=-1024),
+       change=lambda ds: setattr(
+           ds.SharedFunctionalGroupsSequence[0].PixelValueTransformationSequence[0],
+           "RescaleSlope", 2))
 frames("frames_spacing_comma", change=lambda ds: raw(
     ds.SharedFunctionalGroupsSequence[0].PixelMeasuresSequence[0], "PixelSpacing",
     "\\".join(str(s).replace(".", ",") for s in spacing)))
@@ -261,6 +276,7 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
     double intercept;                // of the volume's scale
     int strayAt = -1;                // the slice whose first voxel was a word of 4200
     bool isSigned = false;
+    double slope = 1;                // of the volume's scale
   };
   const Case cases[] = {
       {"intercept_blank_one",
@@ -425,6 +441,22 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
         "-1024.\n"},
        "frames_sound",
        -1024},
+      // No frame gives the value: the shared groups' one is the file's, not the default.
+      {"frames_own_intercept_absent_all",
+       kCount,
+       {"The frames have no Rescale Intercept; they were read with the shared functional groups' "
+        "intercept of -1024.\n"},
+       "frames_sound",
+       -1024},
+      {"frames_own_slope_empty_all",
+       kCount,
+       {"The Rescale Slope of the frames is empty; it was read with the shared functional groups' "
+        "slope of 2.\n"},
+       "frames_sound",
+       -1024,
+       -1,
+       false,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -439,6 +471,7 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
       EXPECT_EQ(info.geometryNotes.find("another rescale"), std::string::npos)
           << info.geometryNotes;
     EXPECT_DOUBLE_EQ(info.rescaleIntercept, c.intercept);
+    EXPECT_DOUBLE_EQ(info.rescaleSlope, c.slope);
     EXPECT_EQ(loaded.target.isSigned, c.isSigned);
     if (c.sameAs) {
       Loaded sound;

@@ -287,10 +287,22 @@ void TakeFrameRecord(const ImageDataRow& image, const FrameGroupSet& groups, int
   const auto given = [](const RescaleDataType& rescale) {
     return Gives(rescale.rescaleSlope) || Gives(rescale.rescaleIntercept);
   };
-  const RescaleDataType* rescale = &shared.pixelValueTransformation[0];
+  const RescaleDataType& sharedRescale = shared.pixelValueTransformation[0];
+  const RescaleDataType* rescale = &sharedRescale;
   if (own && given(own->pixelValueTransformation[0])) rescale = &own->pixelValueTransformation[0];
   if (!given(*rescale)) rescale = &pixel.modalityLut.rescale;
   TakeRescale(*rescale, record);
+  // The frame's own item stands for the shared one, but a value it leaves empty or out is kept
+  // as the shared groups give it, for the plan to read the frame on where no other frame gives
+  // the value (FillMissingRescale).
+  if (rescale == &sharedRescale || rescale == &pixel.modalityLut.rescale) return;
+  const auto keepShared = [](const NumberDataType<double>& value, SliceRecord::Missing missing,
+                             std::optional<double>& into) {
+    if (missing != SliceRecord::Missing::No && !value.IsUnset()) into = value.GetValue();
+  };
+  keepShared(sharedRescale.rescaleSlope, record.rescaleSlopeMissing, record.sharedRescaleSlope);
+  keepShared(sharedRescale.rescaleIntercept, record.rescaleInterceptMissing,
+             record.sharedRescaleIntercept);
 }
 
 void PlaceOnNormal(SliceRecord& record) {

@@ -60,6 +60,11 @@ struct SliceRecord {
     Rescale  // not there, nor the other value: the file gives no rescale
   };
   Missing rescaleSlopeMissing = Missing::No, rescaleInterceptMissing = Missing::No;
+  // What the shared functional groups give for a value the frame's own Pixel Value
+  // Transformation leaves empty or out (it stands for the shared one), for the stack's plan to
+  // read the frame on where no other frame gives the value; none for a value given, or for a
+  // slice of a CT file.
+  std::optional<double> sharedRescaleSlope, sharedRescaleIntercept;
   // The values written with a comma for their decimal point (CommaDecimal bits).
   unsigned commaDecimals = 0;
   // A frame's own functional groups that are there but empty, the shared ones taken

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <numeric>
+#include <optional>
 
 #include "appcore/medical/MedicalObjectInfo.h"
 
@@ -93,23 +94,31 @@ std::string MissingValueSaid(const std::vector<SliceRecord>& slices,
 }
 
 // What a note says was done with slices left without a rescale value (`count` of them) where
-// the other slices give it `common`, as a rescale's `word` ("slope").
+// `whose` ("the shared functional groups'") gives it `common`, as a rescale's `word` ("slope").
+std::string TakenFrom(size_t count, const std::string& whose, const char* word, double common) {
+  return std::string(count > 1 ? "; they were" : "; it was") + " read with " + whose + " " + word +
+         Printed(" of %g.\n", common);
+}
+
+// The same where the other slices give it.
 std::string TakenFromOthers(const std::vector<SliceRecord>& slices, size_t count, const char* word,
                             double common) {
   const char* others = slices.front().frame >= 0 ? "frames" : "slices";
-  return std::string(count > 1 ? "; they were" : "; it was") + " read with the other " + others +
-         "' " + word + Printed(" of %g.\n", common);
+  return TakenFrom(count, std::string("the other ") + others + "'", word, common);
 }
 
 // A rescale value that slices leave empty or out (an empty attribute, which no CT image may
 // have, or none; read as the default meanwhile): the value the other slices all give, or, when
 // they give several, those slices are left out (nothing tells which value is theirs). When no
-// slice gives it the default stays; that is said where a slice leaves the value empty or gives
-// the other value of its rescale without it, not where a file gives no rescale at all, as many
-// a CT series does. Nothing is done while a slice gives a value that is no number: the stack is
-// refused for it.
+// slice gives it, frames whose own Pixel Value Transformation leaves it so are read on the one
+// value the shared functional groups give (`shared`): the file's value for every frame, where the
+// default put a whole volume off by the shared intercept. Else the default stays; that is said
+// where a slice leaves the value empty or gives the other value of its rescale without it, not
+// where a file gives no rescale at all, as many a CT series does. Nothing is done while a slice
+// gives a value that is no number: the stack is refused for it.
 std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRecord::*value,
-                               SliceRecord::Missing SliceRecord::*missing, const char* name,
+                               SliceRecord::Missing SliceRecord::*missing,
+                               std::optional<double> SliceRecord::*shared, const char* name,
                                const char* word) {
   using Missing = SliceRecord::Missing;
   std::vector<size_t> blank, empty, absent;
@@ -134,6 +143,16 @@ std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRec
     }
   }
   if (blank.empty()) return std::string();
+  std::optional<double> fromShared;
+  if (!given)
+    for (size_t i : blank) {
+      const std::optional<double>& v = slices[i].*shared;
+      if (!v || (fromShared && *v != *fromShared)) {
+        fromShared.reset();
+        break;
+      }
+      fromShared = v;
+    }
   const char* others = slices.front().frame >= 0 ? "frames" : "slices";
   // The empty ones and the ones without it are named apart, each with what was done.
   std::string notes;
@@ -149,7 +168,10 @@ std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRec
       if (said.empty()) continue;
     }
     const std::string note = MissingValueSaid(slices, said, isEmpty, name);
-    if (!given)
+    if (fromShared)
+      notes += note + TakenFrom(isEmpty ? 1 : said.size(), "the shared functional groups'", word,
+                                *fromShared);
+    else if (!given)
       notes += note + Printed("; it was taken as %g, and the values may not be right.\n",
                               slices.front().*value);
     else if (!several)
@@ -158,6 +180,8 @@ std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRec
       notes += note + ", and the other " + others + " give more than one; " +
                (said.size() > 1 ? "they were" : "it was") + " left out.\n";
   }
+  if (fromShared)
+    for (size_t i : blank) slices[i].*value = *fromShared;
   if (given && !several)
     for (size_t i : blank) slices[i].*value = common;
   if (given && several)
@@ -283,9 +307,10 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (slices.empty()) return Refuse("No CT slice of the series could be read.");
   std::string valueNotes =
       FillMissingRescale(slices, &SliceRecord::rescaleSlope, &SliceRecord::rescaleSlopeMissing,
-                         "Rescale Slope", "slope");
+                         &SliceRecord::sharedRescaleSlope, "Rescale Slope", "slope");
   valueNotes += FillMissingRescale(slices, &SliceRecord::rescaleIntercept,
-                                   &SliceRecord::rescaleInterceptMissing, "Rescale Intercept",
+                                   &SliceRecord::rescaleInterceptMissing,
+                                   &SliceRecord::sharedRescaleIntercept, "Rescale Intercept",
                                    "intercept");
   valueNotes += CommaNotes(slices) + HighBitNote(slices) + OwnGroupNotes(slices);
   const SliceRecord& first = slices.front();
