@@ -332,6 +332,14 @@ std::string FramesOfFile(const SliceRecord& volume) {
   return Printed("the %g frames of ", volume.framesInFile) + FileNameOf(volume.path);
 }
 
+// How the texts for the user name files of one frame each as a volume, by their sorted names:
+// "the slice s0.dcm", "the 3 files s0.dcm to s2.dcm".
+std::string SliceFilesNamed(const std::vector<std::string>& sortedNames) {
+  if (sortedNames.size() == 1) return "the slice " + sortedNames.front();
+  return "the " + std::to_string(sortedNames.size()) + " files " + sortedNames.front() + " to " +
+         sortedNames.back();
+}
+
 // Why a file of the list is none of the series' slices when it is an image of another series.
 const char kOtherSeries[] = "are of another series";
 
@@ -369,13 +377,10 @@ std::string SeveralSeriesFault(std::vector<std::pair<std::string, ListedSeries>>
   std::vector<std::string> volumes;
   for (const auto& [uid, files] : series) {
     const std::vector<std::string>& names = files.names;
-    if (names.size() > 1)
-      volumes.push_back("the " + std::to_string(names.size()) + " files " + names.front() +
-                        " to " + names.back());
-    else if (files.frames > 1)
+    if (names.size() == 1 && files.frames > 1)
       volumes.push_back("the " + std::to_string(files.frames) + " frames of " + names.front());
     else
-      volumes.push_back("the slice " + names.front());
+      volumes.push_back(SliceFilesNamed(names));
   }
   return "The folder holds the volumes of " + std::to_string(series.size()) + " series (" +
          NamedInNote(volumes) +
@@ -1065,11 +1070,7 @@ PlacedSlices SlicePlacer::Finish() {
     for (const auto& entry : m_byDistance) slices.push_back(FileNameOf(entry.second.path));
     for (const SliceRecord& slice : m_unplaced) slices.push_back(FileNameOf(slice.path));
     std::sort(slices.begin(), slices.end());
-    if (slices.size() == 1)
-      named.emplace_back(slices.front(), "the slice " + slices.front());
-    else if (slices.size() > 1)
-      named.emplace_back(slices.front(), "the " + std::to_string(slices.size()) + " files " +
-                                             slices.front() + " to " + slices.back());
+    if (!slices.empty()) named.emplace_back(slices.front(), SliceFilesNamed(slices));
     std::sort(named.begin(), named.end());
     std::vector<std::string> volumes;
     for (const auto& entry : named) volumes.push_back(entry.second);
