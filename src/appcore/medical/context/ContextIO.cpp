@@ -582,13 +582,14 @@ wxFileName AnalysisOfUid(const wxFileName& volumeFile, const wxString& uid) {
 // `unlessNow` is given, the default it was read with (one naming no analysis) is replaced only
 // when the record still names it: one another program recorded meanwhile is kept, its analysis
 // in `kept`. False when the record cannot be read or written, or another program keeps the lock
-// past the wait.
+// past the wait. A record made holds the series' reference `reference`, read from the volume
+// where none is given.
 bool RecordDefault(const wxFileName& volumeFile, const wxString& uid,
+                   std::optional<wxString> reference = std::nullopt,
                    const wxString* unlessNow = nullptr, wxFileName* kept = nullptr) {
   const wxFileName record = VoruzoCore::ContextManager::GetManagerFilename(volumeFile);
-  // A record made now holds the series' reference, read before the lock.
-  std::optional<wxString> reference;
-  if (!record.FileExists()) reference = GetReferenceFromDicom(volumeFile);
+  // Read before the lock.
+  if (!reference && !record.FileExists()) reference = GetReferenceFromDicom(volumeFile);
   const ZenaraDental::FileLock hold = ContextIO::HoldAnalyses(record);
   if (hold.GetState() == ZenaraDental::FileLock::State::kBusy) {
     wxLogMessage("ContextIO: the default analysis of %s is not recorded: %s",
@@ -626,12 +627,18 @@ wxFileName GetDefaultContext(const wxFileName& volumeFile) {
   if (result.IsOk() && result.FileExists()) return result;
   // None: the base analysis, made when missing, becomes the default.
   result = MakeContextFileName(volumeFile);
+  const bool made = !result.FileExists() && volumeFile.FileExists();
   VoruzoContext context;
   context.Load(result, volumeFile);
   wxString contextUid;
   if (context.GetUid(contextUid)) {
+    // A base analysis made now holds the series' reference read for it: a record made with it
+    // takes it, the series not read again.
+    std::optional<wxString> reference;
+    wxString own;
+    if (made && context.GetReference(own)) reference = own;
     wxFileName kept;
-    RecordDefault(volumeFile, contextUid, &recorded, &kept);
+    RecordDefault(volumeFile, contextUid, reference, &recorded, &kept);
     if (kept.IsOk()) result = kept;
   }
   return result;
