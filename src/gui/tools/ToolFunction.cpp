@@ -256,7 +256,6 @@ void ToolFunction::CreateModeButton(const ModeButtonList& list, int gridIndex) {
     button = multi;
   }
   m_buttonTips[button] = first.tooltip;
-  button->SetToolTip(first.tooltip);
   const int flags = wxALL | wxALIGN_CENTER_HORIZONTAL;
   if (gridIndex < 0 || gridIndex >= static_cast<int>(m_grid->GetItemCount()))
     m_grid->Add(button, 1, flags, 5);
