@@ -14,6 +14,11 @@
 namespace ZediduGUIFramework {
 namespace Basics {
 
+namespace {
+// How much narrower than its field's rectangle a field's text is fitted.
+constexpr int kTextInset = 6;
+}  // namespace
+
 wxIMPLEMENT_DYNAMIC_CLASS(StatusBar, wxStatusBar);
 
 StatusBar::StatusBar(wxWindow* parent, const wxString& name)
@@ -81,7 +86,7 @@ int StatusBar::TextRoom(int number) const
     wxRect rect;
     if (number < 0 || number >= static_cast<int>(GetFieldsCount()) || !GetFieldRect(number, rect))
         return -1;
-    return std::max(0, rect.width - 6);
+    return std::max(0, rect.width - kTextInset);
 }
 
 int StatusBar::FieldWidthHolding(const wxString& sample) const
@@ -89,9 +94,10 @@ int StatusBar::FieldWidthHolding(const wxString& sample) const
     const wxFont font = TextFont();
     int width = 0;
     GetTextExtent(sample, &width, nullptr, nullptr, nullptr, &font);
-    // The room of a field is its rectangle's width less 6 (see TextRoom), and the toolkit insets
-    // the rectangle from the width it is given by a border of two pixels on each side.
-    return width + 6 + 4;
+    // The room of a field is its rectangle's width less the text's inset (see TextRoom), and the
+    // toolkit insets the rectangle from the width it is given by a border of two pixels on each
+    // side.
+    return width + kTextInset + 4;
 }
 
 wxString StatusBar::FittedText(wxDC& dc, int number) const
