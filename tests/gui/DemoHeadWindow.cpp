@@ -257,6 +257,16 @@ bool DemoHeadWindow::Load(const std::string& path) {
   return failure.empty();
 }
 
+void DemoHeadWindow::StartLoadingFolder(const std::string& folder) {
+  m_dialog.reset(new Voruzo::PatientDialog(m_frame));
+  Voruzo::PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(folder)), wxFileName());
+  ASSERT_EQ(dialog->GetState(), Voruzo::PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->StartLoading();
+}
+
 Voruzo::ToolFunction* DemoHeadWindow::Panel() { return FindChild<Voruzo::ToolFunction>(m_frame); }
 
 VoruzoCanvas3D* DemoHeadWindow::Canvas() {

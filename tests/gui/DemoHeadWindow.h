@@ -95,6 +95,9 @@ class DemoHeadWindow : public ::testing::Test {
   // Load, then the curved page: waits until the arch is detected and the panoramic and oblique
   // views show the head.
   ::testing::AssertionResult LoadCurvedPage(const std::string& path);
+  // The start dialog (m_dialog) given `folder` as at the program's start, shown and loading it;
+  // what the load comes to is the caller's to wait for.
+  void StartLoadingFolder(const std::string& folder);
 
   Voruzo::ToolFunction* Panel();
   VoruzoCanvas3D* Canvas();

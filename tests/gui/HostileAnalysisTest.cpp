@@ -91,13 +91,8 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
   // The made series chosen at the dialog's start and loaded, as the dialog's ShowModal goes
   // straight to the loading of a volume it was given.
   void LoadMadeSeries() {
-    m_dialog.reset(new PatientDialog(m_frame));
+    ASSERT_NO_FATAL_FAILURE(StartLoadingFolder(m_folder));
     PatientDialog* dialog = m_dialog.get();
-    dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(m_folder)), wxFileName());
-    ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
-    dialog->Show();
-    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
-    dialog->StartLoading();
     ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK; }, 180))
         << "state " << dialog->GetState();
   }

@@ -473,13 +473,8 @@ TEST_F(StartDialogWindow, AFolderOfTwoSeriesNamesBothAndAFileOfItOpensItsOwn) {
       fs::create_symlink(fs::canonical(entry.path()), folder + "/" + entry.path().filename().string());
   fs::copy_file(other, folder + "/A000.dcm");
 
-  m_dialog.reset(new PatientDialog(m_frame));
+  ASSERT_NO_FATAL_FAILURE(StartLoadingFolder(folder));
   PatientDialog* dialog = m_dialog.get();
-  dialog->Initialize(wxFileName::DirName(wxString::FromUTF8(folder)), wxFileName());
-  ASSERT_EQ(dialog->GetState(), PatientDialog::Loading) << GuiTestAccess::WarningText(*dialog);
-  dialog->Show();
-  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
-  dialog->StartLoading();
   ASSERT_TRUE(guitest::WaitUntil(
       [dialog] { return dialog->GetState() == PatientDialog::Warning || dialog->GetResult() == wxID_OK; },
       180))
