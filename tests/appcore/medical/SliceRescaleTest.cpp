@@ -1,6 +1,8 @@
-// Rescales the loader brings slices to: a slice whose values brought to the first slice's scale
-// lie at the ends of the volume's range is stored within that range or refused naming it. Series
-// are made with DCMTK.
+// Rescales the loader brings slices to, and rescales it cannot read an image through: a slice
+// whose values brought to the first slice's scale lie at the ends of the volume's range is stored
+// within that range or refused naming it; a slope that leaves every sample less than one unit
+// apart is refused; a negative slope loads and is said. Series are made with DCMTK, multi-frame
+// files by an independent writer (pydicom).
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -153,6 +155,146 @@ TEST(SliceRescale, ValuesBroughtToTheFirstSlicesScaleAreRoundedIntoTheVolumesRan
                                      voxels.begin() + (slice + 1) * kPixels),
                 Repeated(slice == 2 ? c.expected : stored, kPixels))
           << "slice " << slice;
+  }
+}
+
+// A slope under which all the samples of the bits stored lie less than one unit apart shows one
+// value, as a slope of 0 does: the series is refused naming the slope, in every slice or in one.
+// A slope just wide enough for one unit loads as it is.
+TEST(SliceRescale, ASlopeThatLeavesTheSamplesLessThanOneUnitApartIsRefused) {
+  struct Case {
+    const char* slope;
+    int slice;          // whose slope it is; -1: every slice's
+    const char* error;  // null: loads
+  };
+  const Case cases[] = {
+      {"1e-300", -1,
+       "Slice small0.dcm has a Rescale Slope of 1e-300, which leaves all 4096 values of its 12 "
+       "bits stored less than one unit apart: they give no image."},
+      {"-1e-300", -1, "Slice small0.dcm has a Rescale Slope of -1e-300, which leaves all 4096"},
+      {"1e-300", 3, "Slice small3.dcm has a Rescale Slope of 1e-300, which leaves all 4096"},
+      // 4095 steps of the slope: 0.99999 and 1.0004 units.
+      {"0.0002442", -1, "Slice small0.dcm has a Rescale Slope of 0.0002442, which leaves all"},
+      {"0.0002443", -1, nullptr},
+  };
+  const std::array<int32_t, 4> stored{0, 1, 2048, 4095};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slope) + " in slice " + std::to_string(c.slice));
+    const std::vector<std::string> files =
+        Series(12, false, -1024, stored, [&](int i, DcmDataset& set) {
+          if (c.slice < 0 || i == c.slice) set.putAndInsertString(DCM_RescaleSlope, c.slope);
+        });
+    ASSERT_EQ(files.size(), static_cast<size_t>(kSlices));
+    medtest::JobLoad loaded;
+    medtest::LoadThroughJob(files, loaded);
+    if (!c.error) {
+      ASSERT_TRUE(loaded.ok) << loaded.error;
+      EXPECT_EQ(loaded.target.information.geometryNotes, "");
+      EXPECT_EQ(Voxels(loaded), Repeated(stored));
+      continue;
+    }
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.error.rfind(c.error, 0), 0u) << loaded.error;
+  }
+}
+
+// A negative slope in every slice loads with its values as they are and is said, also where the
+// volume is resampled: there the grid past the slices shows the first slice's lowest value (air),
+// which on such a slope is its highest sample.
+TEST(SliceRescale, ANegativeSlopeInEverySliceLoadsAndIsSaid) {
+  const char kNote[] = "The Rescale Slope of the slices is negative (-1), which few files give; "
+                       "it was read as given (a higher sample is a lower value).\n";
+  // Each row of every slice: air (-1024) to bone.
+  const std::array<int32_t, 4> stored{4095, 3000, 2000, 1000};
+  for (const bool sheared : {false, true}) {
+    SCOPED_TRACE(sheared ? "sheared" : "straight");
+    const std::vector<std::string> files =
+        Series(12, false, 3071, stored, [&](int i, DcmDataset& set) {
+          set.putAndInsertString(DCM_RescaleSlope, "-1");
+          // One column further along x each slice.
+          if (sheared)
+            set.putAndInsertString(DCM_ImagePositionPatient,
+                                   (std::to_string(-1 + 0.5 * i) + "\\-1\\" +
+                                    std::to_string(100 + 5 * i))
+                                       .c_str());
+        });
+    ASSERT_EQ(files.size(), static_cast<size_t>(kSlices));
+    medtest::JobLoad loaded;
+    medtest::LoadThroughJob(files, loaded);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.target.depth, kSlices);
+    const VolumeInformation& info = loaded.target.information;
+    EXPECT_DOUBLE_EQ(info.rescaleSlope, -1);
+    EXPECT_DOUBLE_EQ(info.rescaleIntercept, 3071);
+    EXPECT_NE(info.geometryNotes.find(kNote), std::string::npos) << info.geometryNotes;
+    EXPECT_EQ(info.geometryNotes.find("another rescale"), std::string::npos);
+    std::vector<int32_t> expected;
+    for (int slice = 0; slice < kSlices; ++slice)
+      for (int k = 0; k < kPixels; ++k) {
+        const int column = k % 4, shift = sheared ? slice : 0;
+        expected.push_back(column < shift ? stored[0] : stored[column - shift]);
+      }
+    EXPECT_EQ(Voxels(loaded), expected);
+    // The file preview says it too.
+    VoruzoMedicalObject3DInfo checked;
+    ASSERT_TRUE(ReadDicomVolumeInformation(&checked, files, true));
+    EXPECT_EQ(checked.GetGeometryNotes(), info.geometryNotes);
+  }
+}
+
+// make_frames PHANTOM_FOLDER OUT_FOLDER: 4-frame Enhanced CT files of 4 x 4 pixels (each row 4095,
+// 3000, 2000, 1000) whose rescale is given by the shared functional groups or by every frame's
+// own.
+const char kMakeFrames[] = R"(
+ENHANCED_CT = "1.2.840.10008.5.1.4.1.1.2.1"
+COUNT = 4
+
+
+def frames(name, slope, intercept, own):
+    ds = image_header(ENHANCED_CT, generate_uid(), ("Frame^Rescale", "FR1"), 4, 12, 11, 0)
+    ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL", "NONE"]
+    ds.InstanceNumber = 1
+    stacked_frames(ds, COUNT, [0.5, 0.5], 5.0, [0.0, 0.0, 0.0])
+    rescale = item(RescaleSlope=slope, RescaleIntercept=intercept, RescaleType="HU")
+    if own:
+        del ds.SharedFunctionalGroupsSequence[0].PixelValueTransformationSequence
+        for frame in ds.PerFrameFunctionalGroupsSequence:
+            frame.PixelValueTransformationSequence = Sequence([rescale])
+    else:
+        ds.SharedFunctionalGroupsSequence[0].PixelValueTransformationSequence = Sequence([rescale])
+    ds.PixelData = struct.pack("<64H", *([4095, 3000, 2000, 1000] * 16))
+    ds.save_as(os.path.join(out, name + ".dcm"), write_like_original=False)
+
+
+for own in (False, True):
+    where = "own" if own else "shared"
+    frames(where + "_tiny", "1e-300", "-1024", own)
+    frames(where + "_negative", "-1", "3071", own)
+)";
+
+// Frames read through the rescale of their shared groups or of their own are refused for a
+// collapsing slope and say a negative one, as slices are.
+TEST(SliceRescale, FramesOfACollapsingOrNegativeSlopeAreRefusedOrSaidAsSlicesAre) {
+  static const std::string folder = medtest::WriteWithPydicom(kMakeFrames);
+  if (folder.empty())
+    GTEST_SKIP() << "the phantom series or pydicom for " << medtest::kPython << " is absent";
+  for (const char* where : {"shared", "own"}) {
+    SCOPED_TRACE(where);
+    medtest::JobLoad tiny;
+    medtest::LoadThroughJob({folder + "/" + where + "_tiny.dcm"}, tiny);
+    EXPECT_FALSE(tiny.ok);
+    EXPECT_EQ(tiny.error,
+              "Frame 1 has a Rescale Slope of 1e-300, which leaves all 4096 values of its 12 bits "
+              "stored less than one unit apart: they give no image.");
+
+    medtest::JobLoad negative;
+    medtest::LoadThroughJob({folder + "/" + where + "_negative.dcm"}, negative);
+    ASSERT_TRUE(negative.ok) << negative.error;
+    EXPECT_DOUBLE_EQ(negative.target.information.rescaleSlope, -1);
+    EXPECT_EQ(negative.target.information.geometryNotes,
+              "The Rescale Slope of the frames is negative (-1), which few files give; it was read "
+              "as given (a higher sample is a lower value).\n");
+    EXPECT_EQ(Voxels(negative), Repeated({4095, 3000, 2000, 1000}));
   }
 }
 

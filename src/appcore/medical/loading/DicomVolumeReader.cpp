@@ -659,7 +659,11 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
       into[k] = static_cast<float>((read(source, k) * values->rescaleSlope +
                                     values->rescaleIntercept - first.rescaleIntercept) /
                                    first.rescaleSlope);
-    if (index == 0) fill = *std::min_element(into.begin(), into.end());
+    // Where the grid reaches past the slices it shows the first slice's lowest value (air): on
+    // the scale of a negative slope, that is its highest sample.
+    if (index == 0)
+      fill = first.rescaleSlope < 0 ? *std::max_element(into.begin(), into.end())
+                                    : *std::min_element(into.begin(), into.end());
     return true;
   };
   // Bilinear sample of a source slice at (x - shift) in its own pixel grid.
