@@ -1,0 +1,284 @@
+#include "appcore/medical/loading/VolumeFileSelection.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+
+namespace {
+
+// The first few of `names`, for a note, with how many more there are.
+std::string NamedInNote(const std::vector<std::string>& names) {
+  constexpr size_t kNamed = 5;
+  std::string text;
+  for (size_t k = 0; k < names.size() && k < kNamed; ++k) text += (k > 0 ? ", " : "") + names[k];
+  if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
+  return text;
+}
+
+// How the texts for the user name a file of several frames as a volume: "the 3 frames of M00.dcm".
+std::string FramesOfFile(const SliceRecord& volume) {
+  return Printed("the %g frames of ", volume.framesInFile) + FileNameOf(volume.path);
+}
+
+// How the texts for the user name files of one frame each as a volume, by their sorted names:
+// "the slice s0.dcm", "the 3 files s0.dcm to s2.dcm".
+std::string SliceFilesNamed(const std::vector<std::string>& sortedNames) {
+  if (sortedNames.size() == 1) return "the slice " + sortedNames.front();
+  return "the " + std::to_string(sortedNames.size()) + " files " + sortedNames.front() + " to " +
+         sortedNames.back();
+}
+
+// Why a file of the list is none of the series' slices when it is an image of another series.
+const char kOtherSeries[] = "are of another series";
+
+}  // namespace
+
+void SlicePlacer::Add(SliceRecord record) {
+  if (record.framesInFile > 1) {
+    m_volumes.push_back(std::move(record));
+  } else if (!record.seriesFault.empty()) {
+    if (!m_unoriented) m_unoriented = record;
+    m_unplaced.push_back(std::move(record));
+  } else if (!record.positionFault.empty()) {
+    m_unplaced.push_back(std::move(record));
+  } else {
+    const double distance = record.distance;
+    // Left as it is when one lies there already, to be named.
+    if (!m_byDistance.try_emplace(distance, std::move(record)).second)
+      m_duplicates.push_back(std::move(record));
+  }
+}
+
+PlacedSlices SlicePlacer::Finish() {
+  PlacedSlices placed;
+  placed.duplicatesNote = DuplicatesNote(m_duplicates, " at the same position");
+  // Which of the series' files make its volume is never decided by the order they are listed
+  // in: the stack of its slices, when there is one that covers the frames of each file of
+  // several frames beside it (as many slices at least: the same volume, or a part of it), which
+  // is then left out (said); else its one file of several frames, read by its frames. Beside
+  // another such file, or slices fewer than its frames (a slice or two saved into the series
+  // beside the volume), nothing tells which is the series' volume: the user is told of each.
+  const size_t usable = m_byDistance.size() + m_unplaced.size();
+  // Named in the order of their names, as the folder shows them, not the order listed.
+  std::sort(m_volumes.begin(), m_volumes.end(),
+            [](const SliceRecord& a, const SliceRecord& b) { return a.path < b.path; });
+  const bool uncovered = std::any_of(m_volumes.begin(), m_volumes.end(), [&](const SliceRecord& v) {
+    return static_cast<size_t>(v.framesInFile) > usable;
+  });
+  if (!m_volumes.empty() && (usable == 0 ? m_volumes.size() > 1 : uncovered)) {
+    // Each file of frames, and the slices as one volume, in the order of their first names.
+    std::vector<std::pair<std::string, std::string>> named;  // first name, how it is named
+    for (const SliceRecord& volume : m_volumes)
+      named.emplace_back(FileNameOf(volume.path), FramesOfFile(volume));
+    std::vector<std::string> slices;
+    for (const auto& entry : m_byDistance) slices.push_back(FileNameOf(entry.second.path));
+    for (const SliceRecord& slice : m_unplaced) slices.push_back(FileNameOf(slice.path));
+    std::sort(slices.begin(), slices.end());
+    if (!slices.empty()) named.emplace_back(slices.front(), SliceFilesNamed(slices));
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> volumes;
+    for (const auto& entry : named) volumes.push_back(entry.second);
+    placed.error = "The folder holds " + std::to_string(volumes.size()) +
+                   " volumes of the series (" + NamedInNote(volumes) +
+                   "); put each in a folder of its own to open it.";
+    return placed;
+  }
+  if (usable == 0) return placed;
+  // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
+  // out, never put at a made-up position; an orientation that gives no normal spoils them all.
+  if (usable == 1 && !m_unplaced.empty()) {
+    m_byDistance.emplace(m_unplaced.front().distance, std::move(m_unplaced.front()));
+    m_unplaced.clear();
+  }
+  for (const SliceRecord& volume : m_volumes) placed.volumes.push_back(FramesOfFile(volume));
+  if (m_unoriented && usable > 1) {
+    placed.error = SliceLabel(*m_unoriented) + " " + m_unoriented->seriesFault +
+                   ": the slices cannot be stacked." + VolumesBesideSaid(placed.volumes);
+    return placed;
+  }
+  if (!m_unplaced.empty() && m_byDistance.size() < 2) {
+    placed.error = "Only " + std::to_string(m_byDistance.size()) + " of the " +
+                   std::to_string(usable) +
+                   " slices of the series have a position that can be used; " +
+                   SliceLabel(m_unplaced.front(), false) + " " + m_unplaced.front().positionFault +
+                   "." + VolumesBesideSaid(placed.volumes);
+    return placed;
+  }
+  for (const SliceRecord& slice : m_unplaced)
+    placed.notes += SliceLabel(slice) + " " + slice.positionFault + "; it was left out.\n";
+  for (const SliceRecord& volume : m_volumes)
+    placed.notes += SliceLabel(volume) + " " + volume.positionFault + "; it was left out.\n";
+  for (auto& entry : m_byDistance) placed.slices.push_back(std::move(entry.second));
+  return placed;
+}
+
+std::string VolumesBesideSaid(const std::vector<std::string>& volumes) {
+  if (volumes.empty()) return std::string();
+  const bool one = volumes.size() == 1;
+  return " The folder also holds " + NamedInNote(volumes) + (one ? ", a" : ", each a") +
+         " volume of the series of its own; put " + (one ? "it" : "each") +
+         " in a folder of its own to open it.";
+}
+
+std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::string& where) {
+  if (dropped.empty()) return std::string();
+  std::vector<std::string> files;
+  for (const SliceRecord& slice : dropped)
+    if (slice.frame < 0) files.push_back(FileNameOf(slice.path));
+  std::string note =
+      std::to_string(dropped.size()) + " duplicated slice(s)" + where + " were left out";
+  if (!files.empty()) note += ": " + NamedInNote(files);
+  return note + ".\n";
+}
+
+VolumeFileSelection::VolumeFileSelection(std::string reference, SeriesChoice choice)
+    : m_reference(std::move(reference)), m_choice(choice), m_series{{m_reference, {}}} {}
+
+void VolumeFileSelection::Add(ListedFile file) {
+  std::string& reason = file.leftOut;
+  const ListedImage& image = file.image;
+  if (!image.series.empty()) {
+    auto same = std::find_if(m_series.begin(), m_series.end(),
+                             [&](const auto& entry) { return entry.first == image.series; });
+    if (same == m_series.end()) same = m_series.insert(m_series.end(), {image.series, {}});
+    ListedSeries& listed = same->second;
+    if (listed.names.empty()) listed.frames = image.frames;
+    listed.names.push_back(FileNameOf(file.path));
+    listed.volume = listed.volume || image.volumeClass;
+    if (image.series != m_reference) reason = kOtherSeries;
+  }
+  if (file.record) {
+    m_placer.Add(std::move(*file.record));
+  } else if (!reason.empty()) {
+    auto same = std::find_if(m_leftOut.begin(), m_leftOut.end(),
+                             [&](const auto& entry) { return entry.first == reason; });
+    if (same == m_leftOut.end()) same = m_leftOut.insert(m_leftOut.end(), {reason, {}});
+    same->second.push_back(FileNameOf(file.path));
+  }
+}
+
+FileSelection VolumeFileSelection::Finish() {
+  PlacedSlices placed = m_placer.Finish();
+  if (m_choice == SeriesChoice::ByFolder) {
+    // Nothing chose which of the folder's volumes to open: the one whose file sorts first is
+    // no better a guess than any other.
+    const std::string several = SeveralSeriesFault();
+    if (!several.empty()) {
+      placed = PlacedSlices{};
+      placed.error = several;
+    }
+  }
+  FileSelection selection;
+  selection.slices = std::move(placed.slices);
+  selection.error = std::move(placed.error);
+  selection.duplicatesNote = std::move(placed.duplicatesNote);
+  selection.notes = std::move(placed.notes);
+  selection.volumesBeside = std::move(placed.volumes);
+  for (const auto& [reason, names] : m_leftOut)
+    selection.notes += std::to_string(names.size()) + " file(s) of the series' folder " + reason +
+                       " and were left out: " + NamedInNote(names) + ".\n";
+  return selection;
+}
+
+std::string VolumeFileSelection::SeveralSeriesFault() const {
+  std::vector<std::pair<std::string, ListedSeries>> series = m_series;
+  // The first file's series is a volume however its files are classed (it is the reference for
+  // being of a volume's class); it has no file when its first file no longer read as its image.
+  series.erase(std::remove_if(series.begin(), series.end(),
+                              [&](const auto& entry) {
+                                return entry.second.names.empty() ||
+                                       (entry.first != m_reference && !entry.second.volume);
+                              }),
+               series.end());
+  if (series.size() < 2) return std::string();
+  for (auto& entry : series) std::sort(entry.second.names.begin(), entry.second.names.end());
+  // Named in the order of their names, as the folder shows them.
+  std::sort(series.begin(), series.end(), [](const auto& a, const auto& b) {
+    return a.second.names.front() < b.second.names.front();
+  });
+  std::vector<std::string> volumes;
+  for (const auto& [uid, files] : series) {
+    const std::vector<std::string>& names = files.names;
+    if (names.size() == 1 && files.frames > 1)
+      volumes.push_back("the " + std::to_string(files.frames) + " frames of " + names.front());
+    else
+      volumes.push_back(SliceFilesNamed(names));
+  }
+  return "The folder holds the volumes of " + std::to_string(series.size()) + " series (" +
+         NamedInNote(volumes) +
+         "); choose a file of the one to open, or put each series in a folder of its own.";
+}
+
+
+namespace {
+
+// The last sort's key and selection, shared by the GUI thread's check and the loading thread.
+struct SortMemo {
+  std::mutex lock;
+  bool valid = false;
+  SortKey key;
+  FileSelection selection;
+};
+
+SortMemo& LastSort() {
+  static SortMemo memo;
+  return memo;
+}
+
+bool operator==(const SortKey& a, const SortKey& b) {
+  return a.skipUnusable == b.skipUnusable && a.choice == b.choice && a.sopClass == b.sopClass &&
+         a.files == b.files && a.stamps == b.stamps;
+}
+
+}  // namespace
+
+bool KeyOfSort(const std::vector<std::string>& files, bool skipUnusable, SeriesChoice choice,
+               int32_t sopClass, SortKey& key) {
+  key.files = files;
+  key.skipUnusable = skipUnusable;
+  key.choice = choice;
+  key.sopClass = sopClass;
+  key.stamps.clear();
+  key.stamps.reserve(files.size());
+  for (const std::string& path : files) {
+    std::error_code ec;
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    stamp.time = std::filesystem::last_write_time(path, ec);
+    if (ec) return false;
+    key.stamps.push_back(stamp);
+  }
+  return true;
+}
+
+bool RecallSort(const SortKey& key, FileSelection& selection) {
+  SortMemo& memo = LastSort();
+  std::lock_guard<std::mutex> guard(memo.lock);
+  if (!memo.valid || !(memo.key == key)) return false;
+  selection = memo.selection;
+  return true;
+}
+
+void KeepSort(SortKey key, const FileSelection& selection) {
+  SortMemo& memo = LastSort();
+  std::lock_guard<std::mutex> guard(memo.lock);
+  memo.valid = true;
+  memo.key = std::move(key);
+  memo.selection = selection;
+}
+
+void ForgetSort() {
+  SortMemo& memo = LastSort();
+  std::lock_guard<std::mutex> guard(memo.lock);
+  memo.valid = false;
+}
+
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental

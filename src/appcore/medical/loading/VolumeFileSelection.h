@@ -1,0 +1,145 @@
+// Which of the files listed for a DICOM load make its volume. The sort reads each file of the
+// list (SimpleVolumeDataSetHelper::SortInstances); this decides, from what it read, which series
+// the files were chosen for (SeriesChoice), which of that series' files are its slices and in
+// which order they stack, and says every file it leaves out with the reason, or refuses the
+// load naming the files that leave the choice open (the volumes of several series in a folder,
+// several volumes of one series). It also keeps the last sort of the process, which the start
+// dialog's check and the load after it share.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "appcore/medical/loading/SeriesChoice.h"
+#include "appcore/medical/loading/SliceRecord.h"
+
+namespace ZenaraDental {
+namespace DataModule {
+namespace DataAdapterModule {
+
+// The records of a stack placed along their normal, in increasing distance: a record at the
+// place of an earlier one (in the order given) is dropped; among several, a record without a
+// usable position is left out with a note, and one whose orientation cannot place it refuses
+// them all (`error`, and no slices). A file of several frames is left out with a note beside a
+// stack of slices; alone it gives no slices (it is the series' volume, read by its frames); beside
+// another such file or a lone slice it refuses them all, naming each volume.
+struct PlacedSlices {
+  std::vector<SliceRecord> slices;
+  std::string duplicatesNote;  // the records dropped at an earlier one's place (DuplicatesNote)
+  std::string notes;  // the records left out and why, one per line
+  std::string error;
+  // The files of several frames left out beside the slices, each as a volume is named ("the 3
+  // frames of M00.dcm"), for a refusal of the slices to name.
+  std::vector<std::string> volumes;
+};
+class SlicePlacer {
+ public:
+  void Add(SliceRecord record);
+  PlacedSlices Finish();
+
+ private:
+  std::map<double, SliceRecord> m_byDistance;
+  std::vector<SliceRecord> m_unplaced;
+  std::vector<SliceRecord> m_volumes;  // files of several frames
+  std::optional<SliceRecord> m_unoriented;
+  std::vector<SliceRecord> m_duplicates;
+};
+
+// The note of `dropped`, slices left out for lying at the place of another (`where` says how):
+// how many, and the files they are (the first few, with how many more; frames of one file are
+// counted only). Empty for none.
+std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::string& where);
+
+// What a refusal of the slices adds for the files of several frames left out beside them
+// (`volumes`, as PlacedSlices names them), which would load alone: " The folder also holds the 3
+// frames of M00.dcm, a volume of the series of its own; put it in a folder of its own to open
+// it."; empty for none.
+std::string VolumesBesideSaid(const std::vector<std::string>& volumes);
+
+// One file of a sort's list as its reading gave it: its record when it is a slice (or a file of
+// several frames) of the series, else why it is none (`leftOut`: it does not read as DICOM at
+// all, or nothing places it; empty for a file that is no image of the series), and what its
+// image is.
+struct ListedFile {
+  std::string path;
+  std::optional<SliceRecord> record;
+  std::string leftOut;
+  ListedImage image;
+};
+
+// What a sort chose of its list.
+struct FileSelection {
+  std::vector<SliceRecord> slices;  // the volume's slices, in increasing distance
+  std::string duplicatesNote;       // the files left out at the place of an earlier one
+  std::string notes;                // the other files left out and why, one per line
+  // The files of several frames left out beside the slices (PlacedSlices::volumes).
+  std::vector<std::string> volumesBeside;
+  std::string error;  // why the files give no volume, for the user; empty when they do
+};
+
+// The choice among the files of one sort, given them in the order of the list.
+class VolumeFileSelection {
+ public:
+  // `reference`: the series of the list's first file; `choice`: how the files were chosen.
+  VolumeFileSelection(std::string reference, SeriesChoice choice);
+  void Add(ListedFile file);
+  FileSelection Finish();
+
+ private:
+  // The image files of one series in the list, to name its volume.
+  struct ListedSeries {
+    std::vector<std::string> names;
+    int32_t frames = 1;   // of its first file
+    bool volume = false;  // one of its files is of a volume's class
+  };
+  std::string m_reference;
+  SeriesChoice m_choice;
+  SlicePlacer m_placer;
+  // Files that do not read at all are damaged slices as far as anyone can tell, and files of the
+  // series that nothing places are no slices: either kind is said, by its reason, wherever in
+  // the series it lies (a gap in the middle also shows as missing slices; at either end nothing
+  // else would tell). The reasons in the order first met, each with its files.
+  std::vector<std::pair<std::string, std::vector<std::string>>> m_leftOut;
+  // The image files of each series met, its own first, each series in the order first met.
+  std::vector<std::pair<std::string, ListedSeries>> m_series;
+
+  // The reason a folder's files give no volume when, beside the first file's series, they hold
+  // a volume of another series: each series' volume named by its files; empty when they hold one.
+  std::string SeveralSeriesFault() const;
+};
+
+// What tells a file of a sort apart from the file it was when it was sorted: its size and the
+// time of its last change.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  bool operator==(const FileStamp& o) const { return size == o.size && time == o.time; }
+};
+// A sort: its files as they are now, and how they were taken.
+struct SortKey {
+  std::vector<std::string> files;
+  std::vector<FileStamp> stamps;
+  bool skipUnusable = false;
+  SeriesChoice choice = SeriesChoice::ByFile;
+  int32_t sopClass = 0;  // the class the files not of a volume's class are read as
+};
+// The key of a sort of `files` taken so; false when a file cannot be looked at (such a sort is
+// not kept).
+bool KeyOfSort(const std::vector<std::string>& files, bool skipUnusable, SeriesChoice choice,
+               int32_t sopClass, SortKey& key);
+// The last sort of the process, shared by the start dialog's check (on the GUI thread) and the
+// load that follows it (on the loading thread): its selection, when it had the key `key`.
+bool RecallSort(const SortKey& key, FileSelection& selection);
+// Keeps `selection` as the last sort, of the key `key`.
+void KeepSort(SortKey key, const FileSelection& selection);
+// Drops the last sort, so that the next one reads its files.
+void ForgetSort();
+
+}  // namespace DataAdapterModule
+}  // namespace DataModule
+}  // namespace ZenaraDental
