@@ -775,6 +775,26 @@ SliceReread CompareReread(const SliceRecord& planned, const SliceRecord& read) {
   return values ? SliceReread::Same : SliceReread::OtherValues;
 }
 
+std::vector<uint8_t> SimpleVolumeDataSetHelper::ReadSamples(const std::string& path) {
+  PatientDataSet dataSet;
+  dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+  const ImageDataRow* image = ReadImageFile(path, dataSet, true, 0);
+  const FrameDataType* frame = image ? image->imagePixel.frames.GetFrame(0) : nullptr;
+  if (!frame || frame->IsFrameIncomplete() || !frame->GetFramePixelItem(0)) return {};
+  const uint8_t* samples = frame->GetFramePixelItem(0);
+  return std::vector<uint8_t>(samples, samples + frame->GetFramePixelSize());
+}
+
+bool SimpleVolumeDataSetHelper::IsSameImage(const SliceRecord& kept, const SliceRecord& other) {
+  // Everything but where it lies, which may differ by less than a stack's gap.
+  SliceRecord placed = other;
+  placed.distance = kept.distance;
+  std::copy(kept.position, kept.position + 3, placed.position);
+  if (CompareReread(kept, placed) != SliceReread::Same) return false;
+  const std::vector<uint8_t> samples = ReadSamples(kept.path);
+  return !samples.empty() && samples == ReadSamples(other.path);
+}
+
 void SimpleVolumeDataSetHelper::ForgetLastSort() { ForgetSort(); }
 
 void SimpleVolumeDataSetHelper::TakeSelection(FileSelection selection,
@@ -811,16 +831,19 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     return false;
   }
   // The headers are read side by side, a batch of files at a time, and taken in the order of the
-  // list, as one reader would take them: the first of two slices at one position is kept, an
-  // unusable file is the first of the list, and each file's progress is told in turn (a batch's
-  // together, after it is read), which a cancel answers.
+  // list, as one reader would take them: of two copies of one image at one place the first is
+  // kept, an unusable file is the first of the list, and each file's progress is told in turn (a
+  // batch's together, after it is read), which a cancel answers.
   constexpr int32_t kBatch = 64;
   const size_t batchSize = static_cast<size_t>(std::min(count, kBatch));
   std::vector<ListedFile> listed(batchSize);
   // What a file's reading threw reaches the caller when that file's turn comes, as it did when
   // one thread read them all.
   std::vector<std::exception_ptr> thrown(batchSize);
-  VolumeFileSelection choice(reference, m_seriesChoice);
+  VolumeFileSelection choice(reference, m_seriesChoice,
+                             [this](const SliceRecord& kept, const SliceRecord& other) {
+                               return IsSameImage(kept, other);
+                             });
   for (int32_t first = 0; first < count; first += kBatch) {
     const int32_t last = std::min(count, first + kBatch);
     ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {

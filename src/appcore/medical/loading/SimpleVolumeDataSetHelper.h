@@ -141,7 +141,8 @@ class SimpleVolumeDataSetHelper {
   virtual bool ReportProgress(double fraction);
 
   // The usable CT image files of the first file's series, in increasing position along the
-  // normal; a file at the same position as an earlier one is dropped. `skipUnusable` false
+  // normal; a file at the place of an earlier one is dropped when it is the same image, and
+  // refuses the sort (no file), naming both, when it is not. `skipUnusable` false
   // stops at the first unusable file. The records of the kept files stay in SortedSlices().
   // The images of other series are left out, named in the notes; files chosen by their folder
   // (SetSeriesChoice) that hold a volume of another series give no file, the reason naming each
@@ -239,6 +240,11 @@ class SimpleVolumeDataSetHelper {
                                              std::string* leftOut = nullptr,
                                              ListedImage* listed = nullptr);
 
+  // The decoded samples of the image of the file at `path`, empty when they do not read.
+  std::vector<uint8_t> ReadSamples(const std::string& path);
+  // Whether the slices `kept` and `other`, at one place, are the same image: the same record
+  // but for where it lies, and the same samples.
+  bool IsSameImage(const SliceRecord& kept, const SliceRecord& other);
   // The sort's choice as the sort's results (SortedSlices, SortNotes, the last error), its
   // slices' paths into `sorted`.
   void TakeSelection(FileSelection selection, std::vector<std::string>& sorted);

@@ -1,9 +1,11 @@
 #include "appcore/medical/loading/VolumeFileSelection.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
+#include "appcore/medical/loading/SliceStack.h"
 
 namespace ZenaraDental {
 namespace DataModule {
@@ -96,6 +98,13 @@ PlacedSlices SlicePlacer::Finish() {
     m_unplaced.clear();
   }
   for (const SliceRecord& volume : m_volumes) placed.volumes.push_back(FramesOfFile(volume));
+  if (m_sameImage) {
+    const std::string clash = TakeDuplicates(placed.duplicatesNote);
+    if (!clash.empty()) {
+      placed.error = clash + VolumesBesideSaid(placed.volumes);
+      return placed;
+    }
+  }
   if (m_unoriented && usable > 1) {
     placed.error = SliceLabel(*m_unoriented) + " " + m_unoriented->seriesFault +
                    ": the slices cannot be stacked." + VolumesBesideSaid(placed.volumes);
@@ -117,6 +126,56 @@ PlacedSlices SlicePlacer::Finish() {
   return placed;
 }
 
+std::string SlicePlacer::TakeDuplicates(std::string& note) {
+  // Two images at one place that differ are refused, whatever their names or their order in the
+  // list: the one listed first was once kept, so that a file named to sort before a slice put
+  // its pixels in the volume. Nothing in the files tells which is the series' own either: a
+  // slice saved again after a correction, a second reconstruction, a file copied in from
+  // another series each may carry the later time or the higher Instance Number, and a volume
+  // with a wrong slice in it looks right. The user, who can tell, is asked to keep one.
+  std::map<double, std::vector<std::string>> clashes;  // by place, the files that differ there
+  const auto clash = [&](const SliceRecord& kept, const SliceRecord& other) {
+    std::vector<std::string>& names = clashes[kept.distance];
+    if (names.empty()) names.push_back(FileNameOf(kept.path));
+    names.push_back(FileNameOf(other.path));
+  };
+  std::vector<SliceRecord> same;
+  for (SliceRecord& duplicate : m_duplicates) {
+    const SliceRecord& kept = m_byDistance.at(duplicate.distance);
+    if (m_sameImage(kept, duplicate))
+      same.push_back(std::move(duplicate));
+    else
+      clash(kept, duplicate);
+  }
+  m_duplicates = std::move(same);
+  // Slices nearer together than any gap of the stack are at one place too (the stack's plan
+  // leaves out the later of two, but that is a choice by place only).
+  std::vector<SliceRecord> ordered;
+  for (const auto& entry : m_byDistance) ordered.push_back(entry.second);
+  std::vector<SliceRecord> near;
+  for (const auto& [kept, other] : SlicesAtPlaceOfPrevious(ordered)) {
+    if (m_sameImage(ordered[kept], ordered[other])) {
+      near.push_back(ordered[other]);
+      m_byDistance.erase(ordered[other].distance);
+    } else {
+      clash(ordered[kept], ordered[other]);
+    }
+  }
+  note = DuplicatesNote(m_duplicates, " at the same position") + DuplicatesNote(near, "");
+  if (clashes.empty()) return std::string();
+  std::vector<std::string> names = clashes.begin()->second;
+  std::sort(names.begin(), names.end());
+  std::string named;
+  for (size_t k = 0; k < names.size(); ++k)
+    named += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  const size_t others = clashes.size() - 1;
+  return "Slices " + named + " lie at the same place, and they are not the same image" +
+         (others == 0 ? std::string()
+                      : "; " + std::to_string(others) + " other place(s) hold such slices too") +
+         ". Nothing tells which of them belongs to the volume: keep only the one that does in "
+         "the series' folder, and load the series again.";
+}
+
 std::string VolumesBesideSaid(const std::vector<std::string>& volumes) {
   if (volumes.empty()) return std::string();
   const bool one = volumes.size() == 1;
@@ -136,8 +195,12 @@ std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::s
   return note + ".\n";
 }
 
-VolumeFileSelection::VolumeFileSelection(std::string reference, SeriesChoice choice)
-    : m_reference(std::move(reference)), m_choice(choice), m_series{{m_reference, {}}} {}
+VolumeFileSelection::VolumeFileSelection(std::string reference, SeriesChoice choice,
+                                         SlicePlacer::SameImage sameImage)
+    : m_reference(std::move(reference)),
+      m_choice(choice),
+      m_placer(std::move(sameImage)),
+      m_series{{m_reference, {}}} {}
 
 void VolumeFileSelection::Add(ListedFile file) {
   std::string& reason = file.leftOut;

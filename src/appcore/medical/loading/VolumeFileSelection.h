@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,10 +24,11 @@ namespace DataModule {
 namespace DataAdapterModule {
 
 // The records of a stack placed along their normal, in increasing distance: a record at the
-// place of an earlier one (in the order given) is dropped; among several, a record without a
-// usable position is left out with a note, and one whose orientation cannot place it refuses
-// them all (`error`, and no slices). A file of several frames is left out with a note beside a
-// stack of slices; alone it gives no slices (it is the series' volume, read by its frames); beside
+// place of an earlier one (in the order given) is dropped when it is the same image (SameImage),
+// and refuses them all, naming both, when it is not; among several, a record without a usable
+// position is left out with a note, and one whose orientation cannot place it refuses them all
+// (`error`, and no slices). A file of several frames is left out with a note beside a stack of
+// slices; alone it gives no slices (it is the series' volume, read by its frames); beside
 // another such file or a lone slice it refuses them all, naming each volume.
 struct PlacedSlices {
   std::vector<SliceRecord> slices;
@@ -39,15 +41,26 @@ struct PlacedSlices {
 };
 class SlicePlacer {
  public:
+  // Whether two records at one place (the one given first, and another) are the same image: the
+  // same samples, on the same scale, in the same plane. Without it (the frames of one file,
+  // whose order the file gives), the record given first stays whatever the other holds.
+  using SameImage = std::function<bool(const SliceRecord& kept, const SliceRecord& other)>;
+  explicit SlicePlacer(SameImage sameImage = nullptr) : m_sameImage(std::move(sameImage)) {}
   void Add(SliceRecord record);
   PlacedSlices Finish();
 
  private:
+  SameImage m_sameImage;
   std::map<double, SliceRecord> m_byDistance;
   std::vector<SliceRecord> m_unplaced;
   std::vector<SliceRecord> m_volumes;  // files of several frames
   std::optional<SliceRecord> m_unoriented;
   std::vector<SliceRecord> m_duplicates;
+
+  // The records at the place of an earlier one (the same, or nearer than any gap of a stack)
+  // that are the same image as it left out, said in `note`; the reason they are all refused
+  // when some are not, else empty.
+  std::string TakeDuplicates(std::string& note);
 };
 
 // The note of `dropped`, slices left out for lying at the place of another (`where` says how):
@@ -85,8 +98,10 @@ struct FileSelection {
 // The choice among the files of one sort, given them in the order of the list.
 class VolumeFileSelection {
  public:
-  // `reference`: the series of the list's first file; `choice`: how the files were chosen.
-  VolumeFileSelection(std::string reference, SeriesChoice choice);
+  // `reference`: the series of the list's first file; `choice`: how the files were chosen;
+  // `sameImage` tells the slices at one place that are the same image.
+  VolumeFileSelection(std::string reference, SeriesChoice choice,
+                      SlicePlacer::SameImage sameImage);
   void Add(ListedFile file);
   FileSelection Finish();
 
