@@ -4,6 +4,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +158,151 @@ TEST(VolumeFileSelection, TwoSlicesAtOnePlaceGiveOneOutcomeWhateverTheirNames) {
         EXPECT_EQ(loaded.target.calls, std::vector<std::string>{"reset"});
       }
     }
+  }
+}
+
+// A slice made a scout of the scan: coronal, and (`typed`) said to be a localizer by its Image
+// Type.
+std::function<void(DcmDataset&)> Scout(bool typed, const char* series = nullptr,
+                                       const char* study = nullptr) {
+  return [=](DcmDataset& set) {
+    set.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\0\\-1");
+    if (typed) set.putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER");
+    if (series) set.putAndInsertString(DCM_SeriesInstanceUID, series);
+    if (study) {
+      set.putAndInsertString(DCM_StudyInstanceUID, study);
+      set.putAndInsertString(DCM_PatientID, "S2");
+    }
+    char uid[100];
+    set.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+  };
+}
+
+// The same folders as a disc's DICOMDIR lists them, in its nested layout
+// (SE000000/IM000000...): the files of each series in a folder of its own, the series of the
+// files beside the twelve slices first.
+Opening AsADirectoryListsThem(const std::string& folder, const std::vector<std::string>& extras) {
+  const std::string disc = zdtest::MakeTempDir();
+  Opening opening{"as a DICOMDIR lists them", {}, SeriesChoice::ByFolder};
+  const auto put = [&](const std::string& from, int series, int image) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/PT000000/ST000000/SE%06d/IM%06d", series, image);
+    fs::create_directories(fs::path(disc + path).parent_path());
+    fs::copy_file(folder + "/" + from, disc + path);
+    opening.files.push_back(disc + path);
+  };
+  for (size_t k = 0; k < extras.size(); ++k) put(extras[k], 1, static_cast<int>(k));
+  for (int k = 0; k < kSlices; ++k) put(Named(k), 0, k);
+  return opening;
+}
+
+// A scout beside the twelve slices, in their series or in another of their study, said to be
+// one or only lying across the others, named to sort before or after them: the twelve slices
+// load, however the folder is opened and whichever file sorts first, and the scout is named in
+// the notes; a scout chosen as the file opens the twelve too, saying so. Whole stacks of two
+// series, and a lone slice of another patient's, still leave the folder's choice open.
+TEST(VolumeFileSelection, AScoutBesideTheSlicesIsLeftOutAndTheStackOpens) {
+  char other[100], otherStudy[100];
+  dcmGenerateUniqueIdentifier(other, SITE_SERIES_UID_ROOT);
+  dcmGenerateUniqueIdentifier(otherStudy, SITE_STUDY_UID_ROOT);
+  const auto localizers = [](const std::string& name) {
+    return "1 file(s) of the series' folder are localizers (scout views), no slices of a volume, "
+           "and were left out: " + name + ".\n";
+  };
+  struct Case {
+    const char* what;
+    std::vector<Extra> extras;
+    std::string notes;        // of the loads by the folder and by S03.dcm
+    std::string chosenNotes = "";  // of the load by the first extra; empty: not opened by it
+    std::string folderError = "";  // of the load by the folder; empty: it loads
+  };
+  const Case cases[] = {
+      {"a localizer of the series", {{"A00.dcm", 0, Scout(true)}}, localizers("A00.dcm"),
+       "The file chosen, A00.dcm, is a localizer (a scout view); the volume of its series was "
+       "opened without it.\n"},
+      {"a slice of the series across the others", {{"A00.dcm", 0, Scout(false)}},
+       "Slice A00.dcm has another orientation than the series' other slices, and forms no stack "
+       "with them; it was left out.\n",
+       "Slice A00.dcm has another orientation than the series' other slices, and forms no stack "
+       "with them; it was left out.\n"},
+      {"a localizer of another series of the study, sorting first",
+       {{"A00.dcm", 0, Scout(true, other)}}, localizers("A00.dcm"),
+       "The file chosen, A00.dcm, is a localizer (a scout view); the volume beside it was opened "
+       "without it.\n"},
+      {"a localizer of another series of the study, sorting last",
+       {{"SCOUT1.dcm", 0, Scout(true, other)}}, localizers("SCOUT1.dcm"),
+       "The file chosen, SCOUT1.dcm, is a localizer (a scout view); the volume beside it was "
+       "opened without it.\n"},
+      {"a lone image of another series of the study",
+       {{"A00.dcm", 0, Scout(false, other)}},
+       "1 file(s) of the series' folder are of another series and were left out: A00.dcm.\n"},
+      {"two slices of another series of the study",
+       {{"A00.dcm", 0, Scout(false, other)}, {"A01.dcm", 1, Scout(false, other)}},
+       "2 file(s) of the series' folder are of another series and were left out: A00.dcm, "
+       "A01.dcm.\n",
+       "",
+       "The folder holds the volumes of 2 series (the 2 files A00.dcm to A01.dcm, the 12 files "
+       "S00.dcm to S11.dcm); choose a file of the one to open, or put each series in a folder of "
+       "its own."},
+      {"a lone image of another patient's series",
+       {{"A00.dcm", 0, Scout(false, other, otherStudy)}},
+       "1 file(s) of the series' folder are of another series and were left out: A00.dcm.\n", "",
+       "The folder holds the volumes of 2 series (the slice A00.dcm, the 12 files S00.dcm to "
+       "S11.dcm); choose a file of the one to open, or put each series in a folder of its own."},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = SeriesFolder(c.extras);
+    const std::string extra = c.extras.front().name;
+    std::vector<std::string> extras;
+    for (const Extra& e : c.extras) extras.push_back(e.name);
+    std::vector<Opening> openings = Openings(folder, {"S03.dcm"});
+    if (!c.chosenNotes.empty()) openings.push_back(Openings(folder, {extra}).back());
+    openings.push_back(AsADirectoryListsThem(folder, extras));
+    for (const Opening& opening : openings) {
+      SCOPED_TRACE(std::string(c.what) + ", opened " + opening.how);
+      medtest::JobLoad loaded;
+      LoadOpening(opening, loaded);
+      const bool byExtra = opening.how == "by the file " + extra;
+      if (opening.choice == SeriesChoice::ByFolder && !c.folderError.empty()) {
+        EXPECT_FALSE(loaded.ok);
+        // The directory's layout names its files otherwise: the refusal is the same but for them.
+        if (opening.how == "by the folder") {
+          EXPECT_EQ(loaded.error, c.folderError);
+        }
+        EXPECT_EQ(loaded.error.rfind("The folder holds the volumes of 2 series (", 0), 0u)
+            << loaded.error;
+        continue;
+      }
+      ExpectTheTwelveSlices(loaded);
+      if (opening.how == "as a DICOMDIR lists them") continue;  // the same, by other file names
+      EXPECT_EQ(loaded.target.information.geometryNotes, byExtra ? c.chosenNotes : c.notes);
+    }
+  }
+}
+
+// A localizer with no volume beside it opens nothing, by itself or by its folder, and says why.
+TEST(VolumeFileSelection, ALocalizerAloneIsNoVolume) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::string scout =
+      medtest::WriteSmallSeries(folder, 1, [](int, DcmDataset& set) {
+        Scout(true)(set);
+        return true;
+      }).at(0);
+  struct Case {
+    std::vector<std::string> files;
+    SeriesChoice choice;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{scout}, SeriesChoice::ByFile, "The file small0.dcm is a localizer (a scout view), no volume."},
+      {{scout}, SeriesChoice::ByFolder,
+       "The folder holds no volume: its images are localizers (scout views), small0.dcm."},
+  };
+  for (const Case& c : cases) {
+    medtest::JobLoad loaded;
+    LoadOpening({"", c.files, c.choice}, loaded);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.error, c.error);
   }
 }
 

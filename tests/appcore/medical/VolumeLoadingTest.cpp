@@ -200,10 +200,22 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
          return true;
        },
        false, 0, "bits stored"},
-      {"other matrix orientation",
+      // A lone slice of another orientation forms no stack with the others: left out, and its
+      // place filled between its neighbours. Two of them are another stack: nothing tells which
+      // is the series' volume.
+      {"one slice of another orientation",
        [](int i, DcmDataset& s) {
          SetZ(s, 100 + 5.0 * i);
          if (i == 2) s.putAndInsertString(DCM_ImageOrientationPatient, "0\\1\\0\\1\\0\\0");
+         return true;
+       },
+       true, 10,
+       "Slice slice2.dcm has another orientation than the series' other slices, and forms no "
+       "stack with them; it was left out.\n"},
+      {"two slices of another orientation",
+       [](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * i);
+         if (i == 2 || i == 7) s.putAndInsertString(DCM_ImageOrientationPatient, "0\\1\\0\\1\\0\\0");
          return true;
        },
        false, 0, "orientation"},

@@ -672,9 +672,9 @@ bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, 
   return true;
 }
 
-std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
-    const std::string& path, const std::string& referenceSeriesUID, std::string* leftOut,
-    ListedImage* listed) {
+std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(const std::string& path,
+                                                                   std::string* leftOut,
+                                                                   ListedImage* listed) {
   if (leftOut) leftOut->clear();
   if (listed) *listed = ListedImage();
   PatientDataSet dataSet;
@@ -684,15 +684,21 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   // The record is made of one reading of the file: its attributes, and the functional groups of
   // a file placed by them, read from the file as it was loaded once.
   std::unique_ptr<DataAdapter> parsed;
-  const ImageDataRow* image =
+  ImageDataRow* image =
       ReadImageWithSeries(path, dataSet, series, &unreadable, &parsed, &ownClass);
   if (!unreadable.empty() && leftOut) *leftOut = unreadable;
-  if (image && listed) {
+  if (!image) return std::nullopt;
+  if (listed) {
     listed->series = series->seriesInstanceUID.GetValue();
+    StudyDataRow* study = nullptr;
+    if (dataSet.GetStudyOfInstance(image, study) && study)
+      listed->study = study->studyInstanceUID.GetValue();
     listed->volumeClass = ownClass;
     listed->frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+    listed->localizer =
+        image->imageType.Get(ImageTypeCharacteristics::ModalitySpecific).ToString() ==
+        "LOCALIZER";
   }
-  if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
   auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(parsed.get());
   if (!file) return std::nullopt;
   return TakeSliceRecord(*file, *image, path, leftOut);
@@ -854,7 +860,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
         file.path = files[static_cast<size_t>(first + k)];
         thrown[at] = nullptr;
         try {
-          file.record = ReadSliceRecord(file.path, reference, &file.leftOut, &file.image);
+          file.record = ReadSliceRecord(file.path, &file.leftOut, &file.image);
         } catch (...) {
           file.record.reset();
           thrown[at] = std::current_exception();
@@ -864,7 +870,7 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     for (int32_t i = first; i < last; ++i) {
       const auto at = static_cast<size_t>(i - first);
       if (thrown[at]) std::rethrow_exception(thrown[at]);
-      if (!listed[at].record && !skipUnusable) {
+      if (!skipUnusable && (!listed[at].record || listed[at].image.series != reference)) {
         m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
         return false;
       }

@@ -144,9 +144,11 @@ class SimpleVolumeDataSetHelper {
   // normal; a file at the place of an earlier one is dropped when it is the same image, and
   // refuses the sort (no file), naming both, when it is not. `skipUnusable` false
   // stops at the first unusable file. The records of the kept files stay in SortedSlices().
-  // The images of other series are left out, named in the notes; files chosen by their folder
-  // (SetSeriesChoice) that hold a volume of another series give no file, the reason naming each
-  // series' volume.
+  // The images of other series, localizers and lone images beside the series' stack are left
+  // out, named in the notes; files chosen by their folder (SetSeriesChoice) that hold the
+  // volumes of several series give no file, the reason naming each series' volume. The series
+  // is the first file's, but for a localizer, or files chosen by their folder
+  // (VolumeFileSelection).
   // A file of several frames of the series is no slice (see PlacedSlices): true with no file
   // sorted when it is the series' only volume.
   // The last sort of the process is reused while the same files, unchanged (size and time of
@@ -229,14 +231,12 @@ class SimpleVolumeDataSetHelper {
                                     SeriesDataRow*& series, std::string* unreadable = nullptr,
                                     std::unique_ptr<DataAdapter>* parsed = nullptr,
                                     bool* ownClass = nullptr);
-  // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
-  // nothing; `leftOut` (when given) then says why a file that may be a slice of the series is
-  // none (it does not read as DICOM at all, or it is of the series but nothing places it), and
-  // is left empty for a file that is no slice of the series. `listed` (when given) takes what
-  // the file's image is. Reads only the file and the object's SOP class, so files are read side
-  // by side.
+  // One file's slice record when it is an image of a series (whichever: the sort chooses the
+  // series), else nothing; `leftOut` (when given) then says why a file that may be a slice is
+  // none (it does not read as DICOM at all, or nothing places it), and is left empty for a file
+  // that is no image of a series. `listed` (when given) takes what the file's image is. Reads
+  // only the file and the object's SOP class, so files are read side by side.
   std::optional<SliceRecord> ReadSliceRecord(const std::string& path,
-                                             const std::string& referenceSeriesUID,
                                              std::string* leftOut = nullptr,
                                              ListedImage* listed = nullptr);
 

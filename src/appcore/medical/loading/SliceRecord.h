@@ -72,11 +72,15 @@ struct SliceRecord {
 };
 
 // What a file of a sort's list is beside its slice record: the series of its image (empty when
-// it gives none), whether the image is of a volume's class by its own SOP class, and its frames.
+// it gives none) and its study, whether the image is of a volume's class by its own SOP class,
+// its frames, and whether it is a localizer (its Image Type's third value is LOCALIZER: a scout
+// view, which places the slices of a scan but is none of them).
 struct ListedImage {
   std::string series;
+  std::string study;
   bool volumeClass = false;
   int32_t frames = 1;
+  bool localizer = false;
 };
 
 // The values of a slice that may be written with a comma for the decimal point, as bits of

@@ -252,6 +252,12 @@ std::string OwnGroupNotes(const std::vector<SliceRecord>& slices) {
 
 }  // namespace
 
+bool SameOrientation(const SliceRecord& a, const SliceRecord& b) {
+  for (int k = 0; k < 6; ++k)
+    if (std::fabs(a.orientation[k] - b.orientation[k]) > kOrientationTolerance) return false;
+  return true;
+}
+
 std::vector<std::pair<size_t, size_t>> SlicesAtPlaceOfPrevious(
     const std::vector<SliceRecord>& slices) {
   std::vector<std::pair<size_t, size_t>> atPlace;
@@ -370,9 +376,8 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
         std::fabs(s.pixelSpacing[0] - first.pixelSpacing[0]) > 1e-4 ||
         std::fabs(s.pixelSpacing[1] - first.pixelSpacing[1]) > 1e-4)
       return Refuse(name + " has another pixel spacing than " + firstSlice + ".");
-    for (int k = 0; k < 6; ++k)
-      if (std::fabs(s.orientation[k] - first.orientation[k]) > kOrientationTolerance)
-        return Refuse(name + " has another orientation than " + firstSlice + ".");
+    if (!SameOrientation(s, first))
+      return Refuse(name + " has another orientation than " + firstSlice + ".");
     if (s.rescaleSlope != first.rescaleSlope || s.rescaleIntercept != first.rescaleIntercept)
       plan.rescaleDiffers = true;
   }

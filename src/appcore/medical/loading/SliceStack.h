@@ -29,6 +29,10 @@ struct SliceStackPlan {
   std::string notes;            // what was changed, one sentence per line (lengths marked)
 };
 
+// Whether two slices lie in one orientation (their row and column cosines each within 0.001):
+// slices of one stack do.
+bool SameOrientation(const SliceRecord& a, const SliceRecord& b);
+
 // The slices of `slices` (in increasing distance) that lie at the place of the slice before them
 // that stays: nearer to it than 1 % of the median gap between neighbours. Each as the index of
 // that slice and its own.

@@ -1,6 +1,7 @@
 #include "appcore/medical/loading/VolumeFileSelection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -195,88 +196,207 @@ std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::s
   return note + ".\n";
 }
 
+namespace {
+
+// Why a file of the list is none of the volume's slices: a localizer, wherever it lies.
+const char kLocalizers[] = "are localizers (scout views), no slices of a volume,";
+
+// The reason a folder's files give no volume when they hold the volumes of several series:
+// each series' volume named by its files.
+std::string SeveralSeriesFault(std::vector<std::pair<std::vector<std::string>, int32_t>> volumes) {
+  for (auto& entry : volumes) std::sort(entry.first.begin(), entry.first.end());
+  // Named in the order of their names, as the folder shows them.
+  std::sort(volumes.begin(), volumes.end());
+  std::vector<std::string> named;
+  for (const auto& [names, frames] : volumes) {
+    if (names.size() == 1 && frames > 1)
+      named.push_back("the " + std::to_string(frames) + " frames of " + names.front());
+    else
+      named.push_back(SliceFilesNamed(names));
+  }
+  return "The folder holds the volumes of " + std::to_string(volumes.size()) + " series (" +
+         NamedInNote(named) +
+         "); choose a file of the one to open, or put each series in a folder of its own.";
+}
+
+// Leaves out of `slices` (a series' records, in the list's order) the images that form no stack
+// with the others: each alone in its orientation or matrix beside the one stack of two slices
+// or more that the others form (a scout saved into the series, a slice of a reformat). Where
+// there is no such stack, or several, they all stay, for the stack's plan to refuse them. What
+// was left out, one note a line.
+std::string LeaveOutLoneImages(std::vector<SliceRecord>& slices) {
+  const auto stacks = [](const SliceRecord& a, const SliceRecord& b) {
+    return a.rows == b.rows && a.columns == b.columns && SameOrientation(a, b);
+  };
+  std::vector<size_t> first;      // the first slice of each group of slices that stack
+  std::vector<size_t> members;    // how many slices each group has
+  std::vector<size_t> groupOf(slices.size(), SIZE_MAX);
+  for (size_t i = 0; i < slices.size(); ++i) {
+    if (slices[i].framesInFile != 1 || !slices[i].hasOrientation) continue;
+    size_t g = 0;
+    while (g < first.size() && !stacks(slices[first[g]], slices[i])) ++g;
+    if (g == first.size()) {
+      first.push_back(i);
+      members.push_back(0);
+    }
+    ++members[g];
+    groupOf[i] = g;
+  }
+  if (std::count_if(members.begin(), members.end(), [](size_t n) { return n > 1; }) != 1)
+    return std::string();
+  const size_t stack = static_cast<size_t>(
+      std::find_if(members.begin(), members.end(), [](size_t n) { return n > 1; }) -
+      members.begin());
+  const SliceRecord& other = slices[first[stack]];
+  std::string notes;
+  std::vector<SliceRecord> kept;
+  for (size_t i = 0; i < slices.size(); ++i) {
+    const SliceRecord& slice = slices[i];
+    if (groupOf[i] == SIZE_MAX || groupOf[i] == stack) {
+      kept.push_back(std::move(slices[i]));
+      continue;
+    }
+    const std::string how =
+        slice.rows != other.rows || slice.columns != other.columns
+            ? Printed(" has %g x %g pixels, the series' other slices ", slice.columns, slice.rows) +
+                  Printed("%g x %g,", other.columns, other.rows)
+            : std::string(" has another orientation than the series' other slices,");
+    notes += SliceLabel(slice) + how + " and forms no stack with them; it was left out.\n";
+  }
+  slices = std::move(kept);
+  return notes;
+}
+
+}  // namespace
+
 VolumeFileSelection::VolumeFileSelection(std::string reference, SeriesChoice choice,
                                          SlicePlacer::SameImage sameImage)
-    : m_reference(std::move(reference)),
-      m_choice(choice),
-      m_placer(std::move(sameImage)),
-      m_series{{m_reference, {}}} {}
+    : m_reference(std::move(reference)), m_choice(choice), m_placer(std::move(sameImage)) {}
 
-void VolumeFileSelection::Add(ListedFile file) {
-  std::string& reason = file.leftOut;
-  const ListedImage& image = file.image;
-  if (!image.series.empty()) {
-    auto same = std::find_if(m_series.begin(), m_series.end(),
-                             [&](const auto& entry) { return entry.first == image.series; });
-    if (same == m_series.end()) same = m_series.insert(m_series.end(), {image.series, {}});
-    ListedSeries& listed = same->second;
-    if (listed.names.empty()) listed.frames = image.frames;
-    listed.names.push_back(FileNameOf(file.path));
-    listed.volume = listed.volume || image.volumeClass;
-    if (image.series != m_reference) reason = kOtherSeries;
+void VolumeFileSelection::Add(ListedFile file) { m_files.push_back(std::move(file)); }
+
+std::vector<VolumeFileSelection::ListedSeries> VolumeFileSelection::ListSeries() const {
+  std::vector<ListedSeries> series(1);
+  series.front().uid = m_reference;
+  for (const ListedFile& file : m_files) {
+    const ListedImage& image = file.image;
+    if (image.series.empty()) continue;
+    auto same = std::find_if(series.begin(), series.end(),
+                             [&](const ListedSeries& s) { return s.uid == image.series; });
+    if (same == series.end()) {
+      same = series.insert(series.end(), ListedSeries());
+      same->uid = image.series;
+    }
+    if (same->study.empty()) same->study = image.study;
+    if (image.localizer) continue;
+    if (same->names.empty()) same->frames = image.frames;
+    same->names.push_back(FileNameOf(file.path));
+    same->volume = same->volume || image.volumeClass;
   }
-  if (file.record) {
-    m_placer.Add(std::move(*file.record));
-  } else if (!reason.empty()) {
-    auto same = std::find_if(m_leftOut.begin(), m_leftOut.end(),
-                             [&](const auto& entry) { return entry.first == reason; });
-    if (same == m_leftOut.end()) same = m_leftOut.insert(m_leftOut.end(), {reason, {}});
-    same->second.push_back(FileNameOf(file.path));
+  return series;
+}
+
+std::string VolumeFileSelection::ChooseSeries(std::string& chosen, std::string& chosenNote) const {
+  chosen = m_reference;
+  const std::vector<ListedSeries> series = ListSeries();
+  const ListedFile& first = m_files.front();
+  const std::string firstName = FileNameOf(first.path);
+  // A localizer chosen is no volume: what the user wants of it is the volume it is the scout of.
+  const bool localizerChosen = m_choice == SeriesChoice::ByFile && first.image.localizer;
+  if (m_choice == SeriesChoice::ByFile && (!localizerChosen || !series.front().names.empty())) {
+    if (localizerChosen)
+      chosenNote = "The file chosen, " + firstName +
+                   ", is a localizer (a scout view); the volume of its series was opened without "
+                   "it.\n";
+    return std::string();
   }
+  // By the folder (or by a localizer alone of its series): nothing chose which of the folder's
+  // volumes to open, and the one whose file sorts first is no better a guess than any other.
+  // The first file's series is a volume however its files are classed (it is the reference for
+  // being of a volume's class); it has no file when its first file no longer read as its image.
+  std::vector<const ListedSeries*> volumes;
+  for (const ListedSeries& s : series)
+    if (!s.names.empty() && (s.uid == m_reference || s.volume)) volumes.push_back(&s);
+  // A lone image of another series of a stack's study beside the stack is a scout, or a screen
+  // saved with the scan: no volume the user could mean by the folder.
+  const auto isStack = [](const ListedSeries* s) { return s->names.size() > 1 || s->frames > 1; };
+  volumes.erase(std::remove_if(volumes.begin(), volumes.end(),
+                               [&](const ListedSeries* lone) {
+                                 return !isStack(lone) &&
+                                        std::any_of(volumes.begin(), volumes.end(),
+                                                    [&](const ListedSeries* s) {
+                                                      return isStack(s) && s->study == lone->study;
+                                                    });
+                               }),
+                volumes.end());
+  const std::string localizer = localizerChosen
+                                    ? "The file chosen, " + firstName +
+                                          ", is a localizer (a scout view), no volume. "
+                                    : std::string();
+  if (volumes.size() > 1) {
+    std::vector<std::pair<std::vector<std::string>, int32_t>> named;
+    for (const ListedSeries* s : volumes) named.emplace_back(s->names, s->frames);
+    return localizer + SeveralSeriesFault(std::move(named));
+  }
+  if (!volumes.empty()) {
+    chosen = volumes.front()->uid;
+    if (localizerChosen)
+      chosenNote = "The file chosen, " + firstName +
+                   ", is a localizer (a scout view); the volume beside it was opened without it.\n";
+    return std::string();
+  }
+  std::vector<std::string> localizers;
+  for (const ListedFile& file : m_files)
+    if (file.image.localizer) localizers.push_back(FileNameOf(file.path));
+  if (localizerChosen)
+    return "The file " + firstName + " is a localizer (a scout view), no volume" +
+           (m_files.size() > 1 ? ", and no file beside it holds one." : ".");
+  if (!localizers.empty())
+    return "The folder holds no volume: its images are localizers (scout views), " +
+           NamedInNote(localizers) + ".";
+  return std::string();
 }
 
 FileSelection VolumeFileSelection::Finish() {
-  PlacedSlices placed = m_placer.Finish();
-  if (m_choice == SeriesChoice::ByFolder) {
-    // Nothing chose which of the folder's volumes to open: the one whose file sorts first is
-    // no better a guess than any other.
-    const std::string several = SeveralSeriesFault();
-    if (!several.empty()) {
-      placed = PlacedSlices{};
-      placed.error = several;
-    }
-  }
   FileSelection selection;
+  std::string chosen, chosenNote;
+  selection.error = ChooseSeries(chosen, chosenNote);
+  if (!selection.error.empty()) return selection;
+  // The files left out by their reason, the reasons in the order first met.
+  std::vector<std::pair<std::string, std::vector<std::string>>> leftOut;
+  const auto leaveOut = [&](const std::string& reason, const ListedFile& file) {
+    auto same = std::find_if(leftOut.begin(), leftOut.end(),
+                             [&](const auto& entry) { return entry.first == reason; });
+    if (same == leftOut.end()) same = leftOut.insert(leftOut.end(), {reason, {}});
+    same->second.push_back(FileNameOf(file.path));
+  };
+  std::vector<SliceRecord> slices;
+  for (size_t i = 0; i < m_files.size(); ++i) {
+    ListedFile& file = m_files[i];
+    const bool ofSeries = !file.image.series.empty();
+    if (i == 0 && !chosenNote.empty()) continue;  // the localizer chosen, said of its own
+    if (ofSeries && file.image.localizer)
+      leaveOut(kLocalizers, file);
+    else if (ofSeries && file.image.series != chosen)
+      leaveOut(kOtherSeries, file);
+    else if (file.record)
+      slices.push_back(std::move(*file.record));
+    else if (!file.leftOut.empty())
+      leaveOut(file.leftOut, file);
+  }
+  const std::string loneNotes = LeaveOutLoneImages(slices);
+  for (SliceRecord& slice : slices) m_placer.Add(std::move(slice));
+  PlacedSlices placed = m_placer.Finish();
   selection.slices = std::move(placed.slices);
   selection.error = std::move(placed.error);
   selection.duplicatesNote = std::move(placed.duplicatesNote);
-  selection.notes = std::move(placed.notes);
+  selection.notes = std::move(placed.notes) + loneNotes + chosenNote;
   selection.volumesBeside = std::move(placed.volumes);
-  for (const auto& [reason, names] : m_leftOut)
+  for (const auto& [reason, names] : leftOut)
     selection.notes += std::to_string(names.size()) + " file(s) of the series' folder " + reason +
                        " and were left out: " + NamedInNote(names) + ".\n";
   return selection;
 }
-
-std::string VolumeFileSelection::SeveralSeriesFault() const {
-  std::vector<std::pair<std::string, ListedSeries>> series = m_series;
-  // The first file's series is a volume however its files are classed (it is the reference for
-  // being of a volume's class); it has no file when its first file no longer read as its image.
-  series.erase(std::remove_if(series.begin(), series.end(),
-                              [&](const auto& entry) {
-                                return entry.second.names.empty() ||
-                                       (entry.first != m_reference && !entry.second.volume);
-                              }),
-               series.end());
-  if (series.size() < 2) return std::string();
-  for (auto& entry : series) std::sort(entry.second.names.begin(), entry.second.names.end());
-  // Named in the order of their names, as the folder shows them.
-  std::sort(series.begin(), series.end(), [](const auto& a, const auto& b) {
-    return a.second.names.front() < b.second.names.front();
-  });
-  std::vector<std::string> volumes;
-  for (const auto& [uid, files] : series) {
-    const std::vector<std::string>& names = files.names;
-    if (names.size() == 1 && files.frames > 1)
-      volumes.push_back("the " + std::to_string(files.frames) + " frames of " + names.front());
-    else
-      volumes.push_back(SliceFilesNamed(names));
-  }
-  return "The folder holds the volumes of " + std::to_string(series.size()) + " series (" +
-         NamedInNote(volumes) +
-         "); choose a file of the one to open, or put each series in a folder of its own.";
-}
-
 
 namespace {
 

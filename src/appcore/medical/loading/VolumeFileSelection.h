@@ -96,6 +96,18 @@ struct FileSelection {
 };
 
 // The choice among the files of one sort, given them in the order of the list.
+//
+// The series: the chosen file's (by a file), or the one volume of the folder (by the folder),
+// whichever file sorts first. A localizer (a scout view) is no volume and none of its series'
+// slices: it is left out and said wherever it lies. By the folder, nor is a lone image of
+// another series of a stack's study (a scout that says not what it is) beside that stack; a
+// folder holding whole volumes of several series is refused naming each. A localizer chosen as
+// the file opens the volume of its series without it, or, alone of its series, the one volume
+// beside it, saying so.
+//
+// The slices: the series' images placed along their normal (SlicePlacer), but for a lone image
+// of another orientation or matrix than the series' one stack, which is left out and said: the
+// first file's orientation never decides against the stack.
 class VolumeFileSelection {
  public:
   // `reference`: the series of the list's first file; `choice`: how the files were chosen;
@@ -106,26 +118,23 @@ class VolumeFileSelection {
   FileSelection Finish();
 
  private:
-  // The image files of one series in the list, to name its volume.
+  // The image files of one series in the list but its localizers, to tell and name its volume.
   struct ListedSeries {
-    std::vector<std::string> names;
+    std::string uid, study;
+    std::vector<std::string> names;  // in the list's order
     int32_t frames = 1;   // of its first file
     bool volume = false;  // one of its files is of a volume's class
   };
   std::string m_reference;
   SeriesChoice m_choice;
   SlicePlacer m_placer;
-  // Files that do not read at all are damaged slices as far as anyone can tell, and files of the
-  // series that nothing places are no slices: either kind is said, by its reason, wherever in
-  // the series it lies (a gap in the middle also shows as missing slices; at either end nothing
-  // else would tell). The reasons in the order first met, each with its files.
-  std::vector<std::pair<std::string, std::vector<std::string>>> m_leftOut;
-  // The image files of each series met, its own first, each series in the order first met.
-  std::vector<std::pair<std::string, ListedSeries>> m_series;
+  std::vector<ListedFile> m_files;
 
-  // The reason a folder's files give no volume when, beside the first file's series, they hold
-  // a volume of another series: each series' volume named by its files; empty when they hold one.
-  std::string SeveralSeriesFault() const;
+  // The series of the files, the first file's first, the others in the order first met.
+  std::vector<ListedSeries> ListSeries() const;
+  // The series whose volume the files are chosen for into `chosen`, and what a note says of the
+  // chosen file when it is a localizer; the reason the files give no volume, else empty.
+  std::string ChooseSeries(std::string& chosen, std::string& chosenNote) const;
 };
 
 // What tells a file of a sort apart from the file it was when it was sorted: its size and the
