@@ -17,11 +17,13 @@
 
 #include "MedicalTestSupport.h"
 #include "TestData.h"
+#include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using medtest::RecordingCallback;
 
 constexpr int kSlices = 12;
 
@@ -304,6 +306,65 @@ TEST(VolumeFileSelection, ALocalizerAloneIsNoVolume) {
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.error, c.error);
   }
+}
+
+// The start dialog's check sorts the folder, then a slice changes, keeping its size and its time
+// of last change (a copy that keeps times, a rewrite within the clock's step): rewritten in place,
+// or put in its place by rename. The load that follows sorts the files again, and loads them as
+// they are now, where it took the check's sort and refused the changed slice, again and again.
+TEST(VolumeFileSelection, AChangeThatKeepsTheSizeAndTimeIsSortedAgain) {
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "put in its place by rename" : "rewritten in place");
+    const std::string folder = SeriesFolder({});
+    const Opening opening = Openings(folder, {"S00.dcm"}).back();
+    VoruzoMedicalObject3DInfo checked;
+    ASSERT_TRUE(ReadDicomVolumeInformation(&checked, opening.files, true, opening.choice));
+    const std::string path = folder + "/" + Named(5);
+    const auto size = fs::file_size(path);
+    const auto time = fs::last_write_time(path);
+    // 2 mm from its place, in as many bytes.
+    const std::string moved =
+        medtest::WriteSeries(zdtest::MakeTempDir(), {path}, [](int, DcmDataset& set) {
+          SetZ(set, "127");
+          return true;
+        }).at(0);
+    if (renamed) {
+      fs::last_write_time(moved, time);
+      fs::rename(moved, path);
+    } else {
+      zdtest::WriteFileBytes(path, zdtest::ReadFileBytes(moved));
+      fs::last_write_time(path, time);
+    }
+    ASSERT_EQ(fs::file_size(path), size);
+    ASSERT_EQ(fs::last_write_time(path), time);
+    medtest::JobLoad loaded;
+    LoadOpening(opening, loaded);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_NE(loaded.target.information.geometryNotes.find("The slice spacing was uneven"),
+              std::string::npos)
+        << loaded.target.information.geometryNotes;
+  }
+}
+
+// A refused load forgets the last sort: the next load reads every file again, as each file's
+// progress says, and does not take the sort the refused load was given.
+TEST(VolumeFileSelection, ARefusedLoadLeavesNoSortToReuse) {
+  const std::string folder = SeriesFolder({});
+  const Opening opening = Openings(folder, {}).front();
+  VoruzoMedicalObject3DInfo checked;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&checked, opening.files, true, opening.choice));
+  {
+    RecordingCallback target;
+    target.refuseCreate = true;
+    VolumeLoadingJob job;
+    ASSERT_FALSE(job.LoadDicom(&target, opening.files, opening.choice));
+  }
+  RecordingCallback target;
+  VolumeLoadingJob job;
+  int told = 0;
+  job.SetMessageSink([&](const std::string& text, double) { told += text == "Filtering dicom frames"; });
+  ASSERT_TRUE(job.LoadDicom(&target, opening.files, opening.choice)) << job.GetDicomError();
+  EXPECT_EQ(told, kSlices - 1);
 }
 
 }  // namespace

@@ -151,9 +151,9 @@ class SimpleVolumeDataSetHelper {
   // (VolumeFileSelection).
   // A file of several frames of the series is no slice (see PlacedSlices): true with no file
   // sorted when it is the series' only volume.
-  // The last sort of the process is reused while the same files, unchanged (size and time of
-  // their last change), are sorted again as the same class: the start dialog's check and the
-  // load that follows it sort the same series. This reads the files; which of them make the
+  // The last sort of the process is reused while the same files, unchanged (FileStamp: their
+  // size, times of change and identity), are sorted again as the same class: the start dialog's
+  // check and the load that follows it sort the same series. A refused load forgets it. This reads the files; which of them make the
   // volume is VolumeFileSelection's choice.
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);

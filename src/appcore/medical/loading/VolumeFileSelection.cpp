@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 #include "appcore/medical/loading/SliceStack.h"
 
@@ -420,6 +422,14 @@ bool operator==(const SortKey& a, const SortKey& b) {
 
 }  // namespace
 
+bool FileStamp::operator==(const FileStamp& o) const {
+  const auto same = [](const std::timespec& a, const std::timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return size == o.size && same(modified, o.modified) && same(changed, o.changed) &&
+         device == o.device && inode == o.inode;
+}
+
 bool KeyOfSort(const std::vector<std::string>& files, bool skipUnusable, SeriesChoice choice,
                int32_t sopClass, SortKey& key) {
   key.files = files;
@@ -429,12 +439,14 @@ bool KeyOfSort(const std::vector<std::string>& files, bool skipUnusable, SeriesC
   key.stamps.clear();
   key.stamps.reserve(files.size());
   for (const std::string& path : files) {
-    std::error_code ec;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return false;
     FileStamp stamp;
-    stamp.size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    stamp.time = std::filesystem::last_write_time(path, ec);
-    if (ec) return false;
+    stamp.size = static_cast<std::uintmax_t>(status.st_size);
+    stamp.modified = status.st_mtim;
+    stamp.changed = status.st_ctim;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
     key.stamps.push_back(stamp);
   }
   return true;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -137,12 +137,15 @@ class VolumeFileSelection {
   std::string ChooseSeries(std::string& chosen, std::string& chosenNote) const;
 };
 
-// What tells a file of a sort apart from the file it was when it was sorted: its size and the
-// time of its last change.
+// What tells a file of a sort apart from the file it was when it was sorted: its size, its times
+// of last change (of its contents, and of the file itself: a copy that keeps the first, or a
+// rewrite within the clock's step, still changes the second) and its identity on its device (a
+// file put in its place by rename).
 struct FileStamp {
   std::uintmax_t size = 0;
-  std::filesystem::file_time_type time;
-  bool operator==(const FileStamp& o) const { return size == o.size && time == o.time; }
+  std::timespec modified{}, changed{};
+  std::uintmax_t device = 0, inode = 0;
+  bool operator==(const FileStamp& o) const;
 };
 // A sort: its files as they are now, and how they were taken.
 struct SortKey {
