@@ -169,6 +169,15 @@ std::vector<std::string> WriteSeries(const std::string& folder,
   return written;
 }
 
+bool TakePixelsOf(const std::string& source, DcmDataset& set) {
+  DcmFileFormat file;
+  const Uint16* pixels = nullptr;
+  unsigned long count = 0;
+  return file.loadFile(source.c_str()).good() &&
+         file.getDataset()->findAndGetUint16Array(DCM_PixelData, pixels, &count).good() &&
+         set.putAndInsertUint16Array(DCM_PixelData, pixels, count).good();
+}
+
 std::vector<std::string> WriteSmallSeries(const std::string& folder, int count,
                                           const std::function<bool(int, DcmDataset&)>& change) {
   char study[100], series[100], frame[100];
