@@ -504,7 +504,7 @@ TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoes
   beside.SetName(m_analysis.GetName() + "_01");
   const std::string kept = zdtest::ReadFileBytes(beside.GetFullPath().utf8_string());
   EXPECT_NE(kept.find("e_Measure2D_Segment"), std::string::npos) << "our measure is not kept";
-  EXPECT_NE(kept.find("Many (copy)"), std::string::npos);
+  EXPECT_NE(kept.find("Many (copy 1)"), std::string::npos);
   // Whole from the start, though the window holds the series by its folder: the next start has
   // nothing to write into it.
   EXPECT_NE(kept.find(reference), std::string::npos) << "the copy lacks the series' reference";

@@ -345,8 +345,9 @@ TEST_F(ContextFiles, AnAnalysisIsWrittenOnlyWhenSomethingInItChanged) {
 // all: what stands at a number (a folder; an analysis, also a stray one at a high number) is never
 // taken over nor keeps the numbers below it from being taken; an empty file a killed save beside
 // left at a number is no analysis (not listed) and is taken, one held by a save under way is not;
-// and a copy that cannot be written (its name, the original's with " (copy)", too long to keep;
-// a file name too long to write) leaves nothing behind.
+// and a copy that cannot be written (its name, the original's with " (copy N)", too long to keep;
+// a file name too long to write) leaves nothing behind. A copy is named by its number, as its
+// file is.
 TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneThatFailsLeavesNothing) {
   const auto listing = [](const std::string& folder) {
     std::set<std::string> names;
@@ -442,7 +443,10 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
     wxString name, comment;
     wxDateTime when;
     EXPECT_TRUE(ContextIO::ReadContextInfo(created, name, comment, when));
-    EXPECT_EQ(name, wxString::FromUTF8((row.name + " (copy)").c_str()));
+    // Named by its number, as its file is: the copies of one analysis are told apart.
+    const std::string made = row.made;
+    const std::string number = std::to_string(std::stoi(made.substr(made.rfind('_') + 1)));
+    EXPECT_EQ(name, wxString::FromUTF8((row.name + " (copy " + number + ")").c_str()));
     EXPECT_EQ(comment, "upper jaw");
   }
 }

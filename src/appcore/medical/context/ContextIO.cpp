@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -137,21 +138,24 @@ class Reservation {
 };
 
 // A new analysis BASE_<n> beside `base` (BASE.xml), n the lowest number from `first` on that no
-// file holds, for the volume `volumeFile`, with the name and comment given (the name "Analysis"
-// and no comment where empty); false, nothing made and the reason in `why` when given, when it
-// cannot be made; the volume's reference is `reference`, or read from the volume where none is
-// given.
+// file holds, for the volume `volumeFile`, with the name `nameOf` gives for n and the comment
+// given (the name "Analysis" and no comment where empty); false, nothing made and the reason in
+// `why` when given, when it cannot be made (a name or comment longer than the file may hold
+// among the reasons); the volume's reference is `reference`, or read from the volume where none
+// is given.
 // A stray file at a high number leaves the numbers below it free. The name is
 // taken by making the file, exclusively: programs making analyses of the volume at the same
 // moment find it taken and go on to the next number, and a file already there (an analysis, or
 // one the listing does not number) is never taken over.
 bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
                   const wxFileName& volumeFile, const std::optional<wxString>& reference,
-                  const wxString& name, const wxString& comment, wxString* why) {
+                  const std::function<wxString(int index)>& nameOf, const wxString& comment,
+                  wxString* why) {
   created.Clear();
   wxFileName reserved;
   Reservation reservation;
-  for (int index = first;; ++index) {
+  int index = first;
+  for (;; ++index) {
     if (index >= kContextIndexBound) {
       if (why) *why = _("every number of an analysis of this volume is taken");
       return false;
@@ -164,6 +168,13 @@ bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
       if (why) *why = failure;
       return false;
     }
+  }
+  const wxString name = nameOf(index);
+  const wxString refusal = ContextIO::AnalysisTextsRefusal(name, comment);
+  if (!refusal.empty()) {
+    reservation.Remove();
+    if (why) *why = refusal;
+    return false;
   }
   // Filled in memory, its reference among the rest, and written over the empty file at once:
   // nothing but the whole analysis is left under the name, and the next read has nothing to add.
@@ -302,7 +313,9 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
     return false;
   }
   wxFileName made;
-  if (!MakeAnalysis(made, base, index, volumeFile, reference, name, comment, why)) return false;
+  if (!MakeAnalysis(made, base, index, volumeFile, reference, [&name](int) { return name; },
+                    comment, why))
+    return false;
   contextFile = made;
   return true;
 }
@@ -310,7 +323,6 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why) {
   created.Clear();
-  // Refused before any file is made: the copy's name is longer than the original's.
   // The copy is of the same volume: it takes the original's reference, which the volume a window
   // holds (a series opened by its folder: the folder) may not give.
   wxString name, comment, reference;
@@ -320,12 +332,12 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
     original.GetComment(comment);
     original.GetReference(reference);
   }
-  const wxString copyName = wxString::Format(_("%s (copy)"), name.empty() ? _("Analysis") : name);
-  const wxString refusal = AnalysisTextsRefusal(copyName, comment);
-  if (!refusal.empty()) {
-    if (why) *why = refusal;
-    return false;
-  }
+  if (name.empty()) name = _("Analysis");
+  // Each copy named by its number, as its file is: the copies of one analysis (a copy at every
+  // session of two windows) are told apart in the list.
+  const auto copyName = [&name](int index) {
+    return wxString::Format(_("%s (copy %d)"), name, index);
+  };
   // BASE_<digits> and BASE share the base.
   wxString base = contextFile.GetName();
   const int separator = base.Find('_', true);

@@ -42,7 +42,8 @@ wxString AnalysesBusyRefusal();
 // A new analysis in the folder of `contextFile`, named after its base name with the lowest
 // number no other file of that base holds (BASE_<index>: the name is taken by making the file
 // exclusively, so that saves beside the same analysis at the same moment each get their own),
-// with `contextFile`'s comment and its name followed by " (copy)", for the volume `volumeFile`.
+// with `contextFile`'s comment and its name followed by " (copy N)", N that number, for the
+// volume `volumeFile`.
 // The name is held (the empty file locked) until the copy is written over it: an empty file there
 // that no save holds was left by one killed in between, and is taken over; one that is held is
 // another program's copy under way, and is passed over. False, nothing made and the reason in
