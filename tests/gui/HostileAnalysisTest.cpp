@@ -12,15 +12,19 @@
 #include <wx/utils.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DemoHeadWindow.h"
+#include "FolderWatch.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "LogCapture.h"
@@ -32,6 +36,7 @@
 #include "appcore/params/VoruzoParamMPR.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/shell/StatusBar.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
 #include "visu/core/CVisuManager.h"
@@ -517,6 +522,69 @@ TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoes
 }
 
 }  // namespace
+
+// A save kept waiting by another program's turn on the analyses says so while the window's thread
+// waits: the status bar's text with its bar filling up to the end of the wait, drawn at once, and
+// the wait cursor over the window. Once the other program lets go, the save goes into the
+// analysis, not beside it, and the bar no longer says it waits. The window stood still for up to
+// 10 s with nothing shown.
+TEST_F(HostileAnalysisWindow, ASaveKeptWaitingByAnotherProgramSaysSoWhileItWaits) {
+  const std::string measure =
+      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
+      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
+      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
+  if (!MakeHostileSeries(AnalysisWith("Measures", measure))) GTEST_SKIP() << "the demo head CT is not installed";
+  LoadMadeSeries();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
+  m_dialog.reset();
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60));
+  m_boxes.clear();
+  auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
+  ASSERT_NE(bar, nullptr);
+  const wxRect on = bar->GetScreenRect();
+  const int rect[4] = {on.x, on.y, on.width, on.height};
+  wxUIActionSimulator().MouseMove(on.x + on.width / 4, on.y + on.height / 2);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return wxGetMousePosition() == wxPoint(on.x + on.width / 4, on.y + on.height / 2); }, 5));
+  guitest::Pump();
+  guitest::SyncProgramDisplay();
+  const std::string before = guitest::GrabScreen(rect, std::string()), arrow = guitest::CursorImage();
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(arrow.empty()) << "the display server does not show its cursor";
+  guitest::StatusRecorder recorded;
+
+  // Another program's save under way: it holds the analyses' lock until the window shows its wait.
+  const std::string lock = m_folder + "/" + kAnalysesLockName;
+  const int other = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  zdtest::FolderWatch watch(m_folder, IN_OPEN);
+  ASSERT_TRUE(watch.Ok());
+  bool waited = false, drawn = false, busy = false;
+  std::thread otherProgram([&] {
+    waited = watch.WaitFor([](const zdtest::FolderWatch::Event& event) { return event.name == kAnalysesLockName; },
+                           -1, std::chrono::seconds(20));
+    // What the screen shows while the window's thread waits (it paints nothing more itself).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (waited && std::chrono::steady_clock::now() < until && !(drawn && busy)) {
+      drawn = drawn || guitest::GrabScreen(rect, std::string()) != before;
+      busy = busy || guitest::CursorImage() != arrow;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    guitest::GrabScreen(rect, "analysis-save-waits-status-bar");
+    ::close(other);
+  });
+  m_frame->RequestFirstPageContext();
+  otherProgram.join();
+  EXPECT_TRUE(waited) << "the save did not wait for the lock";
+  EXPECT_TRUE(drawn) << "the status bar did not change while the save waited";
+  EXPECT_TRUE(busy) << "the cursor did not change while the save waited";
+  EXPECT_TRUE(recorded.Saw("Waiting for another program's save"));
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+  EXPECT_EQ(bar->GetStatusText(Voruzo::StatusBar::kTextField).Find("Waiting"), wxNOT_FOUND)
+      << bar->GetStatusText(Voruzo::StatusBar::kTextField);
+  EXPECT_FALSE(bar->GetGauge()->IsShown());
+}
 
 // Finite values no view can show (a window of level and width 1e6, a camera 1e6 mm away or with
 // its focal point at its position or its view-up along its line of sight, a width of 0, a canal
