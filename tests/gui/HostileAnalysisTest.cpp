@@ -586,6 +586,30 @@ TEST_F(HostileAnalysisWindow, ASaveKeptWaitingByAnotherProgramSaysSoWhileItWaits
   EXPECT_FALSE(bar->GetGauge()->IsShown());
 }
 
+// The objects of an analysis opened are listed in the tools column as they are drawn: the page of
+// the first kind the analysis holds shows with its rows on the screen, and a row's remove button
+// takes its object away. The page stayed hidden until a tool was chosen, so the objects could not
+// be picked or removed from the list.
+TEST_F(HostileAnalysisWindow, TheToolsColumnListsTheObjectsOfTheAnalysisOpened) {
+  const std::string measure =
+      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
+      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
+      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
+  if (!MakeHostileSeries(AnalysisWith("Measures", measure))) GTEST_SKIP() << "the demo head CT is not installed";
+  LoadMadeSeries();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1 && Row(Voruzo::kGroupMeasure, 0); }, 60));
+  m_dialog.reset();
+  EXPECT_TRUE(guitest::WaitUntil([this] { return Row(Voruzo::kGroupMeasure, 0)->IsShownOnScreen(); }, 10))
+      << "the measure's row is not shown";
+  EXPECT_EQ(Panel()->GetCurrentPage(), Panel()->GetPage(Voruzo::kGroupMeasure));
+  Shot("analysis-opened-objects-listed");
+  ASSERT_TRUE(Row(Voruzo::kGroupMeasure, 0)->m_remove->IsShownOnScreen());
+  guitest::Click(Row(Voruzo::kGroupMeasure, 0)->m_remove);
+  EXPECT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 0 && Count(e_Measure2D) == 0; }, 10))
+      << Rows(Voruzo::kGroupMeasure) << " rows, " << Count(e_Measure2D) << " measures";
+}
+
 // Finite values no view can show (a window of level and width 1e6, a camera 1e6 mm away or with
 // its focal point at its position or its view-up along its line of sight, a width of 0, a canal
 // of radius 1e6 mm, an implant 1e6 mm high): the series opens as at a fresh open, its 2D views

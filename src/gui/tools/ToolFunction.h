@@ -75,6 +75,7 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   // --- notifications ---
   void OnMode3D(const ZenaraDental::VoruzoParamMode3D* p, bool own) override;
   void OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p, bool own) override;
+  void OnContext(const ZenaraDental::VoruzoParamContext* p, bool own) override;
   void OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool own) override;
   void OnParameters(const ZenaraDental::VoruzoParameters* p, bool own) override;
   void OnViewClosing(bool own) override;
@@ -113,6 +114,9 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   // are appended to their lists, which are laid out once when the loop turns again.
   void BatchList(ZediduGUIFramework::Advanced::PanelList* list);
   void EndRowBatches();
+  // Once the objects of an analysis opened are listed: the page of the first kind it holds is
+  // shown, unless the page shown lists some of them.
+  void ShowOpenedObjects();
 
   wxGridSizer* m_grid = nullptr;
   wxBoxSizer* m_pagesSizer = nullptr;
@@ -132,6 +136,9 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   std::set<ZediduGUIFramework::Advanced::PanelList*> m_batchedLists;
   std::map<int, std::unique_ptr<GroupRows>> m_groupRows;
   int m_noticeUnit = -1;  // the unit of a units notice while the rows take it
+  // An analysis was opened whose objects are to be shown as they come, until the user picks a
+  // page or a tool.
+  bool m_showOpenedObjects = false;
 };
 
 }  // namespace Voruzo
