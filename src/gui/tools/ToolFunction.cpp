@@ -579,6 +579,7 @@ void ToolFunction::ShowOpenedObjects() {
 }
 
 void ToolFunction::ClearObjectLists() {
+  m_drawnFamily = 0;
   m_showOpenedObjects = false;
   for (const auto& entry : m_pages)
     if (ZediduGUIFramework::Advanced::PanelList* list = entry.second->GetList()) list->DeleteAllItems();
@@ -746,7 +747,16 @@ void ToolFunction::OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGrap
   rows->Show(p->m_id);
 }
 
+void ToolFunction::OnObjectCreationStart(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  if (p) m_drawnFamily = FamilyOfType(p->m_objectKind);
+}
+
+void ToolFunction::OnObjectCreationAborted(const ZenaraDental::VoruzoParamGraphicObject*, bool) {
+  m_drawnFamily = 0;
+}
+
 void ToolFunction::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  m_drawnFamily = 0;
   if (!p) return;
   const int family = FamilyOfType(p->m_objectKind);
   GroupRows* rows = PageOfFamily(family) ? RowsOfType(p->m_objectKind) : nullptr;

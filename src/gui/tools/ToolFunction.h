@@ -70,6 +70,9 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   void SetVolumeReady(bool ready);
   bool IsVolumeReady() const { return m_volumeReady; }
   bool ShowsMillimetres() const { return m_millimetres; }
+  // The family of the object being drawn in the views (1024 an arch, 4096 a canal, ...), from the
+  // first point until it is made or dropped; 0 when none is.
+  int GetDrawnFamily() const { return m_drawnFamily; }
   const RowLayoutState& GetRowLayoutState() const { return m_layouts; }
 
   // --- notifications ---
@@ -91,6 +94,8 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   void OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p,
                                  bool own) override;
   void OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnObjectCreationStart(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnObjectCreationAborted(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
 
  private:
   void CreateModeButton(const ModeButtonList& list, int gridIndex);
@@ -136,6 +141,7 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   std::set<ZediduGUIFramework::Advanced::PanelList*> m_batchedLists;
   std::map<int, std::unique_ptr<GroupRows>> m_groupRows;
   int m_noticeUnit = -1;  // the unit of a units notice while the rows take it
+  int m_drawnFamily = 0;
   // An analysis was opened whose objects are to be shown as they come, until the user picks a
   // page or a tool.
   bool m_showOpenedObjects = false;
