@@ -586,6 +586,40 @@ TEST_F(HostileAnalysisWindow, ASaveKeptWaitingByAnotherProgramSaysSoWhileItWaits
   EXPECT_FALSE(bar->GetGauge()->IsShown());
 }
 
+// A series whose folder's lock file cannot be used (a folder planted in its place): the opening
+// says once that saves there are not guarded against another program, and the window's saves go
+// on, unsaid: the analysis is written back with what the window changed.
+TEST_F(HostileAnalysisWindow, AFolderWhoseLockCannotBeUsedIsToldOnceAndItsSavesGoOn) {
+  const std::string measure =
+      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
+      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
+      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
+  if (!MakeHostileSeries(AnalysisWith("Measures", measure))) GTEST_SKIP() << "the demo head CT is not installed";
+  std::filesystem::create_directory(m_folder + "/" + kAnalysesLockName);
+  LoadMadeSeries();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
+  m_dialog.reset();
+  const auto told = [this] {
+    return std::count_if(m_boxes.begin(), m_boxes.end(), [](const std::string& box) {
+      return box.find("are not guarded against another program") != std::string::npos;
+    });
+  };
+  ASSERT_EQ(told(), 1) << (m_boxes.empty() ? std::string("no box") : m_boxes.front());
+  EXPECT_NE(m_boxes.front().find(m_folder), std::string::npos) << m_boxes.front();
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, m_path.c_str(), old, 0), 0);
+  WheelIn(kViewKindAxial, 0.5, 0.5, 3);
+  m_frame->RequestFirstPageContext();
+  m_frame->ResetViewer();
+  guitest::Pump();
+  EXPECT_EQ(told(), 1) << "told again";
+  struct stat info {};
+  ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
+  EXPECT_NE(info.st_mtime, 1000000000) << "the analysis was not written back";
+  EXPECT_NE(zdtest::ReadFileBytes(m_path).find("e_Measure2D_Segment"), std::string::npos);
+}
+
 // The objects of an analysis opened are listed in the tools column as they are drawn: the page of
 // the first kind the analysis holds shows with its rows on the screen, and a row's remove button
 // takes its object away. The page stayed hidden until a tool was chosen, so the objects could not

@@ -341,8 +341,8 @@ void TellUnguardedOnce(const wxString& folder, const wxFileName& lockFile, const
   }
   wxString text = wxString::Format(
       _("Saves of the analyses in the folder %s are not guarded against another program saving "
-        "there at the same moment, which may lose one of the two saves: the lock file %s, by "
-        "which the programs take turns there, cannot be used (%s)."),
+        "there at the same moment, which may lose one of the two saves: the programs take turns "
+        "there by the lock file %s, and %s."),
       folder, lockFile.GetFullName(), reason);
   if (ownTurns)
     text += " " + _("The program's windows you open on this computer still take their turns; "
