@@ -54,6 +54,16 @@ namespace {
 
 using Voruzo::PatientDialog;
 
+// An analysis whose visual part holds `objects` (the family elements' content), as the program
+// writes one.
+std::string AnalysisWith(const std::string& family, const std::string& objects);
+
+// One distance measure on an axial slice, as an analysis holds it.
+const char kOneMeasure[] =
+    "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
+    "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
+    "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
+
 class HostileAnalysisWindow : public guitest::DemoHeadWindow {
  protected:
   // The demo series linked into a folder of its own (so that no other test meets the hostile
@@ -90,6 +100,19 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
     }
     zdtest::WriteFileBytes(m_path, m_hostile);
     return true;
+  }
+
+  // The series with an analysis of one distance measure beside it (kOneMeasure), in a folder of
+  // its own under `under` (as MakeHostileSeries), `prepare` run then, loaded through the start
+  // dialog, its measure listed and the dialog gone. m_folder stays empty when the demo head is
+  // missing.
+  void OpenWithOneMeasure(const std::string& under = std::string(),
+                          const std::function<void()>& prepare = nullptr) {
+    if (!MakeHostileSeries(AnalysisWith("Measures", kOneMeasure), under)) return;
+    if (prepare) prepare();
+    ASSERT_NO_FATAL_FAILURE(LoadMadeSeries());
+    ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
+    m_dialog.reset();
   }
 
   // OK pressed until the dialog leaves the state `from`.
@@ -426,16 +449,8 @@ TEST_F(HostileAnalysisWindow, TheMostImplantsAreDrawnAndTheWindowFollowsTheWheel
 TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKeptWhole) {
   zdtest::SmallFileSystem disk;
   ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
-  const std::string measure =
-      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
-      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
-      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
-  if (!MakeHostileSeries(AnalysisWith("Measures", measure), disk.Path()))
-    GTEST_SKIP() << "the demo head CT is not installed";
-  LoadMadeSeries();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
-  m_dialog.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure(disk.Path()));
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
   m_boxes.clear();
   const auto told = [this] {
     return std::count_if(m_boxes.begin(), m_boxes.end(), [](const std::string& box) {
@@ -484,17 +499,10 @@ TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKep
 // the window's write-back keeps both, ours as a new analysis of the series, and says so; the
 // other one's file keeps its bytes.
 TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoesBesideIt) {
-  const std::string ours =
-      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
-      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
-      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
-  if (!MakeHostileSeries(AnalysisWith("Measures", ours))) GTEST_SKIP() << "the demo head CT is not installed";
-  LoadMadeSeries();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
-  m_dialog.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure());
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
   m_boxes.clear();
-  std::string theirs = AnalysisWith("Measures", ours);
+  std::string theirs = AnalysisWith("Measures", kOneMeasure);
   theirs.replace(theirs.find("e_Measure2D_Segment"), 19, "e_Measure2D_Polyline");
   // With the series' reference, which the opening gave the analysis.
   const std::string reference = "<Reference>" + GetReferenceFromDicom(m_slice).utf8_string() + "</Reference>";
@@ -529,15 +537,8 @@ TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoes
 // analysis, not beside it, and the bar no longer says it waits. The window stood still for up to
 // 10 s with nothing shown.
 TEST_F(HostileAnalysisWindow, ASaveKeptWaitingByAnotherProgramSaysSoWhileItWaits) {
-  const std::string measure =
-      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
-      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
-      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
-  if (!MakeHostileSeries(AnalysisWith("Measures", measure))) GTEST_SKIP() << "the demo head CT is not installed";
-  LoadMadeSeries();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
-  m_dialog.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure());
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
   ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60));
   m_boxes.clear();
   auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
@@ -590,16 +591,9 @@ TEST_F(HostileAnalysisWindow, ASaveKeptWaitingByAnotherProgramSaysSoWhileItWaits
 // says once that saves there are not guarded against another program, and the window's saves go
 // on, unsaid: the analysis is written back with what the window changed.
 TEST_F(HostileAnalysisWindow, AFolderWhoseLockCannotBeUsedIsToldOnceAndItsSavesGoOn) {
-  const std::string measure =
-      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
-      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
-      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
-  if (!MakeHostileSeries(AnalysisWith("Measures", measure))) GTEST_SKIP() << "the demo head CT is not installed";
-  std::filesystem::create_directory(m_folder + "/" + kAnalysesLockName);
-  LoadMadeSeries();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
-  m_dialog.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure(
+      std::string(), [this] { std::filesystem::create_directory(m_folder + "/" + kAnalysesLockName); }));
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
   const auto told = [this] {
     return std::count_if(m_boxes.begin(), m_boxes.end(), [](const std::string& box) {
       return box.find("are not guarded against another program") != std::string::npos;
@@ -625,15 +619,8 @@ TEST_F(HostileAnalysisWindow, AFolderWhoseLockCannotBeUsedIsToldOnceAndItsSavesG
 // takes its object away. The page stayed hidden until a tool was chosen, so the objects could not
 // be picked or removed from the list.
 TEST_F(HostileAnalysisWindow, TheToolsColumnListsTheObjectsOfTheAnalysisOpened) {
-  const std::string measure =
-      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
-      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
-      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
-  if (!MakeHostileSeries(AnalysisWith("Measures", measure))) GTEST_SKIP() << "the demo head CT is not installed";
-  LoadMadeSeries();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1 && Row(Voruzo::kGroupMeasure, 0); }, 60));
-  m_dialog.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure());
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
   EXPECT_TRUE(guitest::WaitUntil([this] { return Row(Voruzo::kGroupMeasure, 0)->IsShownOnScreen(); }, 10))
       << "the measure's row is not shown";
   EXPECT_EQ(Panel()->GetCurrentPage(), Panel()->GetPage(Voruzo::kGroupMeasure));
