@@ -562,7 +562,7 @@ TEST_F(ImplantManagerTest, OnAFullDiskACatalogueGoesInWholeOrNotAtAllAndTheDiskI
       EXPECT_EQ(named, count == 0) << maker << ": " << status;
       if (count == 0) ++leftOut;
     }
-    if (room == 0) EXPECT_EQ(leftOut, makers.size()) << status;
+    if (room == 0) { EXPECT_EQ(leftOut, makers.size()) << status; }
     EXPECT_EQ(status.find("not an implant catalogue"), std::string::npos) << status;
   }
   EXPECT_TRUE(m_manager->ImportPersonalImplants(folder)) << m_recorder.LastStatus();

@@ -431,10 +431,12 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
     for (const int hold : holds) ::close(hold);
     EXPECT_EQ(listing(folder), expected) << "a copy other than the one expected";
     for (const auto& [name, stands] : row.there) {
-      if (stands == kAnalysis || stands == kReadOnly)
+      if (stands == kAnalysis || stands == kReadOnly) {
         EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), mine) << name << " was taken over";
-      if (stands == kEmptyHeld)
+      }
+      if (stands == kEmptyHeld) {
         EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), "") << name << " was taken over";
+      }
     }
     if (!row.made) {
       EXPECT_FALSE(why.empty());

@@ -359,7 +359,7 @@ void ExpectNotesHold(const std::string& notes, const std::vector<const char*>& e
   // As the status bar and the information show them: their lengths in millimetres here.
   const std::string shown = ShowMarkedLengths(notes).utf8_string();
   for (const char* note : expected) EXPECT_NE(shown.find(note), std::string::npos) << shown;
-  if (expected.empty()) EXPECT_EQ(notes, "");
+  if (expected.empty()) { EXPECT_EQ(notes, ""); }
 }
 
 void LoadThroughJob(const std::vector<std::string>& files, JobLoad& loaded) {

@@ -1181,6 +1181,15 @@ std::string RescaleFault(double slope, double intercept, int bitsStored, bool is
   const int bits = std::clamp(bitsStored, 1, 32);
   const double low = isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
   const double high = isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
+  // A slope so small that the whole range of the bits stored spans less than one unit (a
+  // Hounsfield unit of a CT) tells no two tissues apart: the volume would show one value, as a
+  // slope of 0 gives (1e-300 gives the intercept exactly). It is no image, and no other slope
+  // can be put in its place.
+  const double span = std::fabs(slope) * (high - low);
+  if (span < 1.0)
+    return Printed("has a Rescale Slope of %g, which leaves all %.0f values of its %g bits stored "
+                   "less than one unit apart: they give no image",
+                   slope, high - low + 1, bits);
   const double a = low * slope + intercept, b = high * slope + intercept;
   if (std::isfinite(a) && std::isfinite(b) && std::fabs(a) <= kLargestRescaledValue &&
       std::fabs(b) <= kLargestRescaledValue)

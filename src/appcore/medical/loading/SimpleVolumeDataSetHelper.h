@@ -239,8 +239,8 @@ constexpr double kLargestRescaledValue = 1e9;
 // unit vectors.
 std::string OrientationFault(double orientation[6]);
 // Why a rescale cannot give the values of samples of `bitsStored` bits (signed or not): a slope
-// or intercept that is no number (NaN), a slope of 0, values past any finite range; empty when
-// it can.
+// or intercept that is no number (NaN), a slope of 0 or one under which all the samples lie less
+// than one unit apart, values past any finite range; empty when it can.
 std::string RescaleFault(double slope, double intercept, int bitsStored, bool isSigned);
 
 class SimpleVolumeDataSetHelper {

@@ -370,6 +370,16 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (plan.rescaleDiffers)
     plan.notes += "Some slices had another rescale; their values were brought to the first "
                   "slice's rescale.\n";
+  // A negative slope is valid, and rare enough that a file giving one may be wrong: the user is
+  // told that its higher samples were read as the lower values.
+  std::vector<size_t> negative;
+  for (size_t i = 0; i < slices.size(); ++i)
+    if (slices[i].rescaleSlope < 0) negative.push_back(i);
+  if (!negative.empty())
+    plan.notes += "The Rescale Slope of " + SlicesNamed(slices, negative, false) +
+                  Printed(" is negative (%g), which few files give; it was read as given (a "
+                          "higher sample is a lower value).\n",
+                          slices[negative.front()].rescaleSlope);
   if (!first.hasPixelSpacing)
     plan.notes += (first.pixelSpacingFault.empty()
                        ? std::string("The slices have no Pixel Spacing")
