@@ -1331,7 +1331,7 @@ TEST_F(ContextFiles, AFolderLockThatCannotBeUsedIsToldOnceAndTheUsersProgramsSti
       // Another step there, later: not told again.
       if (!ContextIO::UpdateContext(analysis, "Ours", "", volume)) failed += "the second name was not written\n";
       if (told.size() != 1) failed += std::to_string(told.size()) + " boxes\n";
-      for (const std::string part : {folder, std::string(kAnalysesLockName), std::string("not guarded")})
+      for (const std::string& part : {folder, std::string(kAnalysesLockName), std::string("not guarded")})
         if (told.empty() || told.front().utf8_string().find(part) == std::string::npos)
           failed += "the box does not say \"" + part + "\"\n";
       return failed;
