@@ -210,6 +210,49 @@ bool FileReplacement::Commit() {
   return true;
 }
 
+namespace {
+
+// Far more names than a folder of the user's ever holds of one file's kept copies.
+constexpr int kMaxAsideNames = 10000;
+
+std::string AsideName(const std::string& path, const std::string& suffix, int n) {
+  return path + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+bool NamesSomething(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& movedTo,
+               std::string* reason) {
+  for (int n = 1; n <= kMaxAsideNames; ++n) {
+    movedTo = AsideName(path, suffix, n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, movedTo.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+      // A file system that cannot rename without replacing: a name seen free is taken.
+      if (NamesSomething(movedTo)) continue;
+      if (::rename(path.c_str(), movedTo.c_str()) == 0) return true;
+      error = errno;
+    }
+    if (error == EEXIST) continue;
+    if (reason != nullptr) *reason = std::strerror(error);
+    return false;
+  }
+  if (reason != nullptr) *reason = "every name for it is taken";
+  return false;
+}
+
+std::string FreeAsideName(const std::string& path, const std::string& suffix) {
+  int n = 1;
+  while (n < kMaxAsideNames && NamesSomething(AsideName(path, suffix, n))) ++n;
+  return AsideName(path, suffix, n);
+}
+
 bool ReplaceFile(const std::string& path,
                  const std::function<bool(const std::string& temporaryPath)>& write,
                  std::string* reason) {

@@ -69,6 +69,16 @@ bool ReplaceFileContent(const std::string& path, const void* data, std::size_t s
 bool ReplaceFileContent(const std::string& path, const std::string& bytes,
                         std::string* reason = nullptr);
 
+// Moves the file at `path` (a symbolic link itself, not what it leads to) aside, into the same
+// folder, under the first of "<path><suffix>", "<path><suffix>-2", "<path><suffix>-3", ... that
+// is free: a file kept so is never written over, not even by one that takes a name meanwhile.
+// True with the name it took in `movedTo`; false, the file where it was, with the name tried in
+// `movedTo` and why in `reason` when given.
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& movedTo,
+               std::string* reason = nullptr);
+// The name MoveAside would take now: the first of those that names nothing (not even a link).
+std::string FreeAsideName(const std::string& path, const std::string& suffix);
+
 // The file a replacement of `path` writes: the end of its chain of symbolic links (that end need
 // not exist); `path` itself when it is no link. Empty when the chain does not end.
 std::string ReplacedFilePath(const std::string& path);

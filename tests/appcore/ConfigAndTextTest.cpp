@@ -8,13 +8,17 @@
 #include "appcore/text/StringHelpers.h"
 #include "appcore/text/Units.h"
 
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace ZenaraDental;
 using zdtest::ConfigTest;
 using zdtest::ScopedCLocale;
+using zdtest::StoredText;
 
 TEST_F(ConfigTest, ValuesPersistAcrossRunsInTheUserFile) {
   VoruzoConfig* config = VoruzoConfig::GetInstance();
@@ -104,6 +108,98 @@ TEST_F(ConfigTest, DeleteGroupAndFreshInstance) {
   EXPECT_TRUE(config->WriteString(wxS("/H/a"), wxS("x")));
   EXPECT_TRUE(config->ReadString(wxS("/H/a"), &text));
   EXPECT_EQ(UserFileText().find("[G"), std::string::npos);
+}
+
+// A user's file that cannot be taken as settings is moved aside, never over a file kept before,
+// and the store starts on no values (the program's defaults); the next write makes a new file
+// and leaves the kept one as it was. A file of gigabytes (sparse: a damaged disk's or a runaway
+// writer's) is set aside unread; NUL bytes, lines that are no settings and a group given twice
+// (which stopped the start with the toolkit's assertion box) are told apart.
+TEST_F(ConfigTest, AUserFileThatIsNoSettingsIsSetAsideAndTheStoreStartsOnNoValues) {
+  const std::string user = VoruzoConfig::UserFile();
+  ASSERT_EQ(::mkdir((m_userDir + "/ZEDIDU").c_str(), 0700), 0);
+  const std::string values = "[Units]\nLengthUnit=mil\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    uint64_t size;  // the file's size, past its text (sparse); 0: the text's
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"gigabytes", values, uint64_t(2) << 30,
+       "it is larger than 1 MB, more than any settings file holds"},
+      {"NUL bytes", values + std::string(4096, '\0'), 0,
+       "it holds NUL bytes, which no settings file holds"},
+      {"no settings", values + "A note, no value\n[Units\n", 0,
+       "2 of its lines are no group, value or comment"},
+      {"a group twice", values + "[Other]\nx=1\n[Units]\nAngleUnit=deg\n", 0,
+       "it gives a group more than once"},
+  };
+  std::vector<std::string> kept;
+  for (const Case& c : cases) {
+    Restart();
+    zdtest::WriteFileBytes(user, c.text);
+    if (c.size != 0) std::filesystem::resize_file(user, c.size);
+    struct stat before;
+    ASSERT_EQ(::stat(user.c_str(), &before), 0);
+    VoruzoConfig* config = VoruzoConfig::GetInstance();
+    const std::string name =
+        user + ".damaged" + (kept.empty() ? std::string() : "-" + std::to_string(kept.size() + 1));
+    EXPECT_EQ(std::string(config->SetAsideNotice().utf8_str()),
+              "The settings file " + user + " was set aside: " + c.reason + ". It is kept as " +
+                  name + ", and the program starts on its default settings.")
+        << c.name;
+    EXPECT_EQ(StoredText(wxS("/Units/LengthUnit")), wxString()) << c.name;
+    struct stat moved;
+    ASSERT_EQ(::stat(name.c_str(), &moved), 0) << c.name;
+    EXPECT_EQ(moved.st_ino, before.st_ino) << c.name;
+    EXPECT_EQ(moved.st_size, before.st_size) << c.name;
+    kept.push_back(name);
+
+    EXPECT_TRUE(config->WriteString(wxS("/Units/LengthUnit"), wxS("mm"))) << c.name;
+    EXPECT_EQ(UserFileText(), "[Units]\nLengthUnit=mm\n") << c.name;
+    struct stat written;
+    ASSERT_EQ(::stat(user.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0077, 0u) << c.name << ": the new file is readable by others";
+    Restart();
+    EXPECT_TRUE(VoruzoConfig::GetInstance()->SetAsideNotice().empty()) << c.name;
+    EXPECT_EQ(StoredText(wxS("/Units/LengthUnit")), wxS("mm")) << c.name;
+  }
+  // Every file set aside is still there as it was.
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (cases[i].size != 0)
+      EXPECT_EQ(std::filesystem::file_size(kept[i]), cases[i].size) << kept[i];
+    else
+      EXPECT_EQ(zdtest::ReadFileBytes(kept[i]), cases[i].text) << kept[i];
+  }
+}
+
+// A file that cannot be moved aside is left in its place, and nothing is written over it: the
+// store runs on no values and says so. (The moved name is made one character past the longest
+// path the system takes, which stops a rename even for the super-user.)
+TEST_F(ConfigTest, AUserFileThatIsNoSettingsAndCannotBeMovedIsNeverWrittenOver) {
+  std::string folder = m_userDir;
+  const std::string tail = "/ZEDIDU/Morvantis.conf";
+  while (folder.size() + tail.size() + 201 < PATH_MAX - 8) folder += "/" + std::string(199, 'd');
+  folder += "/" + std::string(PATH_MAX - 8 - folder.size() - tail.size() - 1, 'e');
+  std::filesystem::create_directories(folder + "/ZEDIDU");
+  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  Restart();
+  const std::string user = VoruzoConfig::UserFile();
+  ASSERT_EQ(user.size(), size_t(PATH_MAX - 8));
+  const std::string damaged = "[Units]\nLengthUnit=mil\n" + std::string(64, '\0');
+  zdtest::WriteFileBytes(user, damaged);
+  VoruzoConfig* config = VoruzoConfig::GetInstance();
+  EXPECT_EQ(std::string(config->SetAsideNotice().utf8_str()),
+            "The settings file " + user +
+                " cannot be read: it holds NUL bytes, which no settings file holds. It could not "
+                "be moved aside (File name too long): the program runs on its default settings "
+                "and keeps none of this session's.");
+  EXPECT_EQ(StoredText(wxS("/Units/LengthUnit")), wxString());
+  EXPECT_FALSE(config->WriteString(wxS("/Units/LengthUnit"), wxS("mm")));
+  EXPECT_EQ(StoredText(wxS("/Units/LengthUnit")), wxS("mm"));  // for this session
+  VoruzoConfig::DeleteInstance();
+  EXPECT_EQ(zdtest::ReadFileBytes(user), damaged);
 }
 
 TEST_F(ConfigTest, InstallerSettingsComeFromTheMachineFolder) {

@@ -1,12 +1,11 @@
 #include "appcore/config/MachineSettings.h"
 
+#include "appcore/config/SettingsFile.h"
 #include "appcore/config/VoruzoConfig.h"
 #include "appcore/text/StringHelpers.h"
 #include "common/RegularFile.h"
 
 #include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 
 #include <cstdlib>
 #include <memory>
@@ -14,9 +13,6 @@
 
 namespace ZenaraDental {
 namespace {
-
-// The largest machine settings file read: it holds a few installer settings.
-constexpr uint64_t kMaxMachineSettingsBytes = 1024 * 1024;
 
 // The parsed file, kept while its path and modification time stay the same.
 struct CachedFile {
@@ -42,11 +38,10 @@ wxFileConfig* OpenMachineSettings() {
       cache.modified.tv_sec == st.st_mtim.tv_sec &&
       cache.modified.tv_nsec == st.st_mtim.tv_nsec && cache.size == st.st_size)
     return cache.config.get();
-  std::string text;
-  if (!ReadRegularFile(file, text, kMaxMachineSettingsBytes)) return nullptr;
-  wxLogNull quiet;
-  wxMemoryInputStream stream(text.data(), text.size());
-  cache.config = std::make_unique<wxFileConfig>(stream);
+  // The installer's file is taken as the reader takes it, what it passes over aside.
+  SettingsFileRead read = ReadSettingsFile(file);
+  if (read.config == nullptr) return nullptr;
+  cache.config = std::move(read.config);
   cache.path = path;
   cache.modified = st.st_mtim;
   cache.size = st.st_size;

@@ -1,19 +1,28 @@
 #include "appcore/config/VoruzoConfig.h"
 
+#include "appcore/config/SettingsFile.h"
 #include "appcore/text/StringHelpers.h"
+#include "common/FileReplacement.h"
+#include "common/RegularFile.h"
+#include "image/ZDDebuggerString.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <vector>
 
 namespace ZenaraDental {
 namespace {
 
-VoruzoConfig* g_instance = nullptr;
+VoruzoConfig* g_config = nullptr;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -41,6 +50,23 @@ std::vector<std::string> SplitColons(const std::string& text) {
 const char kVendor[] = "ZEDIDU";
 const char kApplication[] = "Morvantis";
 
+std::unique_ptr<wxFileConfig> EmptyStore() {
+  static const char kNothing = '\0';
+  wxMemoryInputStream nothing(&kNothing, 0);
+  return std::make_unique<wxFileConfig>(nothing);
+}
+
+// The machine-wide values as the reader takes them; null for a file that is absent or not read.
+// It is the installer's: what is wrong with it goes to the debug channel, not to the user.
+std::unique_ptr<wxFileConfig> MachineStore(const std::string& path) {
+  RegularFile file(path);
+  SettingsFileRead read = ReadSettingsFile(file);
+  if (!read.fault.empty())
+    ZDDebuggerString(__FILE__, __LINE__, "VoruzoConfig")("%s: %s", path.c_str(),
+                                                          read.fault.utf8_str().data());
+  return std::move(read.config);
+}
+
 }  // namespace
 
 std::string VoruzoConfig::UserFile() {
@@ -67,48 +93,67 @@ std::string VoruzoConfig::MachineFile() {
 }
 
 VoruzoConfig* VoruzoConfig::GetInstance() {
-  if (g_instance == nullptr) g_instance = new VoruzoConfig();
-  return g_instance;
+  if (g_config == nullptr) g_config = new VoruzoConfig();
+  return g_config;
 }
 
 void VoruzoConfig::DeleteInstance() {
-  delete g_instance;
-  g_instance = nullptr;
+  delete g_config;
+  g_config = nullptr;
 }
 
 VoruzoConfig::VoruzoConfig() {
-  const wxString user = ToWxString(UserFile());
-  const wxString machine = ToWxString(MachineFile());
-  wxLogNull quiet;  // a missing or unreadable file is an empty store, not an error box
-  m_config = std::make_unique<wxFileConfig>(wxS("Morvantis"), wxS("ZEDIDU"), user, machine,
-                                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
-  // The user's file holds settings only: readable by its owner alone.
-  m_config->SetUmask(0077);
+  m_machine = MachineStore(MachineFile());
+  const std::string user = UserFile();
+  RegularFile file(user);
+  SettingsFileRead read = ReadSettingsFile(file);
+  if (read.fault.empty()) {
+    m_config = read.config ? std::move(read.config) : EmptyStore();
+    return;
+  }
+  // A file that is no settings would stop or slow every later start the same way: it is kept
+  // under a name of its own, and the program starts on its defaults.
+  m_config = EmptyStore();
+  std::string movedTo, why;
+  if (MoveAside(user, ".damaged", movedTo, &why)) {
+    m_setAside = wxString::Format(_("The settings file %s was set aside: %s. It is kept as %s, and "
+                                    "the program starts on its default settings."),
+                                  ToWxString(user), read.fault, ToWxString(movedTo));
+  } else {
+    m_writable = false;
+    m_setAside = wxString::Format(_("The settings file %s cannot be read: %s. It could not be "
+                                    "moved aside (%s): the program runs on its default settings "
+                                    "and keeps none of this session's."),
+                                  ToWxString(user), read.fault, ToWxString(why));
+  }
 }
 
 VoruzoConfig::~VoruzoConfig() {
-  if (m_config != nullptr) {
-    wxLogNull quiet;
-    m_config->Flush();
-  }
+  if (m_changed) Flush();
 }
 
 void VoruzoConfig::SetPath(const wxString& path) {
   if (m_config != nullptr) m_config->SetPath(path);
+  if (m_machine != nullptr) m_machine->SetPath(path);
+}
+
+bool VoruzoConfig::Read(const wxString& key, wxString* out) const {
+  return m_config != nullptr &&
+         (m_config->Read(key, out) || (m_machine != nullptr && m_machine->Read(key, out)));
 }
 
 bool VoruzoConfig::ReadString(const wxString& key, wxString* out) {
-  if (m_config == nullptr || out == nullptr) return false;
+  if (out == nullptr) return false;
   wxString value;
-  if (!m_config->Read(key, &value)) return false;
+  if (!Read(key, &value)) return false;
   *out = value;
   return true;
 }
 
 bool VoruzoConfig::ReadDouble(const wxString& key, double* out) {
-  if (m_config == nullptr || out == nullptr) return false;
+  if (out == nullptr) return false;
   wxString text;
-  if (!m_config->Read(key, &text)) return false;
+  if (!Read(key, &text)) return false;
   double value = 0.0;
   if (!StringToDouble(text.Strip(wxString::both), &value)) return false;
   *out = value;
@@ -116,8 +161,9 @@ bool VoruzoConfig::ReadDouble(const wxString& key, double* out) {
 }
 
 bool VoruzoConfig::WriteString(const wxString& key, const wxString& value) {
-  if (m_config == nullptr) return false;
-  return m_config->Write(key, value) && Flush();
+  if (m_config == nullptr || !m_config->Write(key, value)) return false;
+  m_changed = true;
+  return Flush();
 }
 
 bool VoruzoConfig::WriteDouble(const wxString& key, double value) {
@@ -125,18 +171,32 @@ bool VoruzoConfig::WriteDouble(const wxString& key, double value) {
 }
 
 bool VoruzoConfig::DeleteGroup(const wxString& path) {
-  if (m_config == nullptr) return false;
-  return m_config->DeleteGroup(path) && Flush();
+  if (m_config == nullptr || !m_config->DeleteGroup(path)) return false;
+  m_changed = true;
+  return Flush();
 }
 
 bool VoruzoConfig::Flush() {
-  if (m_config == nullptr) return false;
+  if (m_config == nullptr || !m_writable) return false;
+  wxMemoryOutputStream text;
+  {
+    wxLogNull quiet;
+    if (!m_config->Save(text)) return false;
+  }
+  std::string bytes(text.GetLength(), '\0');
+  if (!bytes.empty()) text.CopyTo(&bytes[0], bytes.size());
   // The vendor folder may not exist yet on a first run.
-  const wxFileName file(ToWxString(UserFile()));
+  const std::string path = UserFile();
+  const wxFileName file(ToWxString(path));
   if (!wxFileName::DirExists(file.GetPath()))
     wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
-  wxLogNull quiet;
-  return m_config->Flush();
+  // The user's file holds settings only: readable by its owner alone. A replacement keeps the
+  // permissions of the file it replaces, so a first one is made so.
+  const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (made >= 0) ::close(made);
+  if (!ReplaceFileContent(path, bytes)) return false;
+  m_changed = false;
+  return true;
 }
 
 }  // namespace ZenaraDental

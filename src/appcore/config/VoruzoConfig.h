@@ -1,7 +1,14 @@
 // The application's persistent configuration: a per-user file of groups and named text values
 // (under $XDG_CONFIG_HOME, vendor "ZEDIDU", application "Morvantis") read over a read-only
-// machine-wide file of the same layout. A thin, null-safe facade: without a store every read
-// and write answers false. Every successful write is flushed to the file at once.
+// machine-wide file of the same layout: a value the user's file lacks is read from the machine's.
+// A thin, null-safe facade: without a store every read and write answers false. Every successful
+// write is flushed to the user's file at once.
+//
+// Both files are read within the bound of settings files (ReadSettingsFile). A user's file that
+// cannot be taken as settings (past the bound, not a regular file, lines the reader passes over)
+// is moved aside, kept as "Morvantis.conf.damaged" (or "-2", "-3", ...), and the store starts on
+// no values: the program's defaults. Where it cannot be moved, it is left as it is and nothing is
+// written over it.
 #pragma once
 
 #include <wx/string.h>
@@ -37,6 +44,9 @@ class VoruzoConfig {
   // Deletes the group with all its values and sub-groups.
   bool DeleteGroup(const wxString& path);
   bool HasStore() const { return m_config != nullptr; }
+  // Which user's file was set aside as the store was made, where to and why, in words for the
+  // user; empty when the file read as settings or there was none.
+  const wxString& SetAsideNotice() const { return m_setAside; }
 
   // The per-user file: $XDG_CONFIG_HOME (or ~/.config) + "/ZEDIDU/Morvantis.conf".
   static std::string UserFile();
@@ -48,9 +58,18 @@ class VoruzoConfig {
 
  private:
   VoruzoConfig();
+  bool Read(const wxString& key, wxString* out) const;
   bool Flush();
 
+  // The user's values, written back to the user's file.
   std::unique_ptr<wxFileConfig> m_config;
+  // The machine-wide values; null without a machine-wide file that reads.
+  std::unique_ptr<wxFileConfig> m_machine;
+  // False while a user's file that is no settings is still in its place.
+  bool m_writable = true;
+  // Values changed since the last write of the user's file.
+  bool m_changed = false;
+  wxString m_setAside;
 };
 
 }  // namespace ZenaraDental

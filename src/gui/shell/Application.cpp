@@ -225,6 +225,10 @@ bool Application::OnInit() {
   // The start dialog comes over a main window that is on the screen, and wholly.
   WaitUntilShownOnScreen(frame, 5.0);
   frame->KeepOnScreen();
+  // A settings file that was no settings was set aside as the settings were first read.
+  if (!config->SetAsideNotice().empty())
+    ZenaraDental::ShowMessageBox(config->SetAsideNotice(), _("Warning"),
+                                 wxOK | wxICON_WARNING | wxCENTRE);
 
   // The implant catalogue opens its library on its own thread while the start dialog shows.
   if (m_service.start) {

@@ -13,6 +13,7 @@
 #include "appcore/constants/ProgramConstants.h"
 #include "appcore/program/ProgramEvents.h"
 #include "appcore/text/StringHelpers.h"
+#include "common/FileReplacement.h"
 #include "common/ProgramPaths.h"
 #include "common/RegularFile.h"
 #include "dataaccess/xmlcodec/ImplantXmlDataAdapter.h"
@@ -328,14 +329,8 @@ bool CImplantManager::IsDataBaseDamaged() {
 }
 
 namespace {
-// The first free name beside the data base for the file a rebuild keeps aside.
-std::string KeptAsPath(const std::string& file) {
-  std::error_code error;
-  std::string keptAs;
-  for (int n = 1; keptAs.empty() || fs::exists(fs::symlink_status(keptAs, error)); ++n)
-    keptAs = file + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
-  return keptAs;
-}
+// What the file a rebuild keeps aside is named after: the data base's name and this.
+const char kKeptAsideSuffix[] = ".damaged";
 }  // namespace
 
 wxString CImplantManager::DescribeRebuild() {
@@ -369,7 +364,7 @@ wxString CImplantManager::DescribeRebuild() {
           ? wxGetTranslation("The file is kept unchanged as %s, beside the new data base, and a "
                              "new key file is written.")
           : wxGetTranslation("The file is kept unchanged as %s, beside the new data base."),
-      ToWxString(KeptAsPath(file)));
+      ToWxString(FreeAsideName(file, kKeptAsideSuffix)));
   return text;
 }
 
@@ -397,14 +392,12 @@ bool CImplantManager::RebuildDataBase() {
       damaged.Close();
     }
     // The damaged file stays beside the new one, under a name of its own.
-    keptAs = KeptAsPath(file);
-    std::error_code error;
-    fs::rename(file, keptAs, error);
-    if (error) {
+    std::string why;
+    if (!MoveAside(file, kKeptAsideSuffix, keptAs, &why)) {
       SetLibraryProblem(wxString::Format(
           wxGetTranslation("The damaged implant data base %s could not be moved aside to %s: "
                            "%s. It is kept unchanged."),
-          ToWxString(file), ToWxString(keptAs), ToWxString(error.message())));
+          ToWxString(file), ToWxString(keptAs), ToWxString(why)));
       keptAs.clear();
     } else if (!OpenDataBase()) {
       // Nothing is lost: the damaged file goes back to its place.
