@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "common/RegularFile.h"
@@ -44,45 +45,60 @@ inline bool ParseXmlText(TiXmlDocument& document, const std::string& text,
   return ParseXmlText(document, text.data(), text.size(), encoding);
 }
 
-// The largest file LoadXmlFile reads: TinyXML's tree takes many times its text. The program's
-// own documents are a few KB, an implant catalogue a few MB.
-constexpr std::uint64_t kMaxXmlFileBytes = 256 * 1024 * 1024;
+// The largest of the program's own documents LoadXmlFile is given to read (transfer requests,
+// the lists of servers and repositories): TinyXML's tree takes some 55 times its text, so that
+// 32 MB of empty elements took 1.9 GB and 250 MB ran out of memory; within this bound it stays
+// under half a gigabyte. A transfer request of a whole series takes about half a KB a slice; a
+// list, a few KB.
+constexpr std::uint64_t kMaxProgramXmlBytes = 8 * 1024 * 1024;
 
 // TiXmlDocument::LoadFile through the guard: the file's line ends made "\n" as LoadFile does.
 // Only a regular file is read (a pipe would block the open, a device might never end), and one
-// past kMaxXmlFileBytes is not read at all. A file that is not read sets TinyXML's error of a
-// file that cannot be opened, whose text cannot say why: `refusal`, when given, does (the path
-// with the reason: cannot be opened, too large, or the parser's error).
-inline bool LoadXmlFile(TiXmlDocument& document, const std::string& path,
+// past `maxBytes` (a bound that fits the kind of file) is not read at all. A file that is not
+// read sets TinyXML's error of a file that cannot be opened, whose text cannot say why:
+// `refusal`, when given, does (the path with the reason: cannot be opened, too large, does not
+// fit in memory, or the parser's error). Memory that runs out while the file is read or its tree
+// built is such a refusal, never an exception out of here (the node TinyXML was building then is
+// lost with it).
+inline bool LoadXmlFile(TiXmlDocument& document, const std::string& path, std::uint64_t maxBytes,
                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING,
                         std::string* refusal = nullptr) {
-  std::string raw;
-  const WholeFileRead read = ReadRegularFile(path, raw, kMaxXmlFileBytes);
-  if (!read) {
-    document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, encoding);
-    if (refusal != nullptr)
-      *refusal = read.outcome == WholeFileRead::Outcome::NotOpened ? read.refusal
-                 : read.TooLarge()
-                     ? path + " is larger than " + std::to_string(kMaxXmlFileBytes >> 20) +
-                           " MB, more than any XML document the program reads"
-                     : path + " cannot be read";
+  try {
+    std::string raw;
+    const WholeFileRead read = ReadRegularFile(path, raw, maxBytes);
+    if (!read) {
+      document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, encoding);
+      if (refusal != nullptr)
+        *refusal = read.outcome == WholeFileRead::Outcome::NotOpened ? read.refusal
+                   : read.TooLarge()
+                       ? path + " is larger than " +
+                             (maxBytes >= (1u << 20) ? std::to_string(maxBytes >> 20) + " MB"
+                                                     : std::to_string(maxBytes >> 10) + " KB") +
+                             ", more than any document of its kind holds"
+                       : path + " cannot be read";
+      return false;
+    }
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] != '\r') {
+        text += raw[i];
+      } else {
+        text += '\n';
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+      }
+    }
+    document.SetValue(path);
+    const bool parsed = ParseXmlText(document, text, encoding);
+    if (!parsed && refusal != nullptr)
+      *refusal = path + " does not read as XML (" + document.ErrorDesc() + ")";
+    return parsed;
+  } catch (const std::bad_alloc&) {
+    document.Clear();
+    document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, encoding);
+    if (refusal != nullptr) *refusal = path + " does not fit in the memory left to the program";
     return false;
   }
-  std::string text;
-  text.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\r') {
-      text += raw[i];
-    } else {
-      text += '\n';
-      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-    }
-  }
-  document.SetValue(path);
-  const bool parsed = ParseXmlText(document, text, encoding);
-  if (!parsed && refusal != nullptr)
-    *refusal = path + " does not read as XML (" + document.ErrorDesc() + ")";
-  return parsed;
 }
 
 // The deepest element nesting under `node` (its child elements at 1) and the most attributes of

@@ -17,6 +17,8 @@ namespace {
 double g_ambient[4] = {20.0 / 255.0, 18.0 / 255.0, 15.0 / 255.0, 1.0};
 int g_texelBudget = 16777216;
 constexpr int kDefaultBudget = 16777216;
+// The largest lights file read: it holds a few lines of settings.
+constexpr uint64_t kMaxLightsFileBytes = 64 * 1024;
 
 // Whole-text reading with one decimal separator: the C locale's "." after replacing `separator`.
 bool ParseWhole(std::string text, char separator, double& out) {
@@ -71,7 +73,7 @@ void ReadVisualizationLights(const std::string& path) {
   int budget = kDefaultBudget;
 
   TiXmlDocument document;
-  if (!path.empty() && ZenaraDental::LoadXmlFile(document, path, TIXML_ENCODING_UTF8)) {
+  if (!path.empty() && ZenaraDental::LoadXmlFile(document, path, kMaxLightsFileBytes, TIXML_ENCODING_UTF8)) {
     const TiXmlElement* root = document.RootElement();
     const TiXmlNode* texture = root ? root->FirstChild("Texture3D") : nullptr;
     if (texture) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -383,7 +384,7 @@ TEST(TransferRequestStore, RefusalsAndErrorCodes) {
   // missing file and an empty path are refused; a file that does not read says why.
   zdtest::WriteFileBytes(dir + "/cut.xml", text.substr(0, text.size() - 40));
   zdtest::WriteFileBytes(dir + "/large.xml", text);
-  std::filesystem::resize_file(dir + "/large.xml", ZenaraDental::kMaxXmlFileBytes + 1);
+  std::filesystem::resize_file(dir + "/large.xml", ZenaraDental::kMaxProgramXmlBytes + 1);
   std::ofstream(dir + "/servers.xml")
       << "<?xml version=\"1.0\" ?><zedidu type=\"DicomServers\" version=\"1.0\"><transfer/></zedidu>";
   struct Case {
@@ -393,7 +394,7 @@ TEST(TransferRequestStore, RefusalsAndErrorCodes) {
   };
   for (const Case& c :
        {Case{dir + "/servers.xml", 1, ""}, Case{dir + "/cut.xml", 83, "cut.xml does not read as XML"},
-        Case{dir + "/large.xml", 83, "large.xml is larger than 256 MB"},
+        Case{dir + "/large.xml", 83, "large.xml is larger than 8 MB"},
         Case{dir + "/absent.xml", 77, ""}, Case{std::string(), 8, ""}}) {
     std::unique_ptr<DataAdapter> reader(DataAdapter::Create(9, c.source));
     TransferDataSet target;
@@ -402,6 +403,55 @@ TEST(TransferRequestStore, RefusalsAndErrorCodes) {
     EXPECT_NE(reader->GetError().GetText().find(c.text), std::string::npos)
         << reader->GetError().GetText();
     EXPECT_EQ(target.CountTransfers(TransferStatus::Unknown), 0) << c.source;
+  }
+}
+
+// The peak of this process's resident memory, in KB (0 where the system does not say).
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// The stores' files are the program's own small documents, read within a bound that keeps
+// TinyXML's tree small: 32 MB of empty elements, which took 1.9 GB to read (and 250 MB ran out
+// of memory in the reader), is refused by its size in each store, unread: the process's peak of
+// memory stays where it was.
+TEST(StoreFileBounds, ThirtyTwoMegabytesOfEmptyElementsAreRefusedUnreadInEveryStore) {
+  const std::string dir = zdtest::MakeTempDir();
+  struct Case {
+    int32_t kind;
+    const char* type;
+    std::function<std::unique_ptr<DataSet>()> target;
+  };
+  const Case cases[] = {
+      {9, "dicomstore", [] { return std::unique_ptr<DataSet>(new TransferDataSet()); }},
+      {10, "dicomservers", [] { return std::unique_ptr<DataSet>(new DicomServerDataSet()); }},
+      {11, "filerepositories", [] { return std::unique_ptr<DataSet>(new FileRepositoryDataSet()); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.type + ".xml";
+    {
+      std::string text = std::string("<?xml version=\"1.0\" ?><zedidu type=\"") + c.type +
+                         "\" version=\"1.0\"><" + c.type + ">";
+      text.reserve(text.size() + (std::size_t(32) << 20) + 64);
+      while (text.size() < (std::size_t(32) << 20)) text += "<a/>";
+      text += std::string("</") + c.type + "></zedidu>\n";
+      zdtest::WriteFileBytes(path, text);
+    }
+    std::unique_ptr<DataAdapter> reader(DataAdapter::Create(c.kind, path));
+    ASSERT_NE(reader, nullptr) << c.type;
+    std::unique_ptr<DataSet> target = c.target();
+    const long before = PeakResidentKb();
+    EXPECT_FALSE(reader->Fill(*target)) << c.type;
+    EXPECT_LT(PeakResidentKb() - before, 64 * 1024) << c.type << ": KB more at the peak";
+    EXPECT_EQ(reader->GetError().GetCode(), 83) << c.type;
+    EXPECT_EQ(reader->GetError().GetText(),
+              path + " is larger than 8 MB, more than any document of its kind holds")
+        << c.type;
+    std::remove(path.c_str());
   }
 }
 

@@ -86,15 +86,15 @@ TEST(XmlDocument, AFileThatFailsToParseLeavesNoChildren) {
   // large, which TinyXML's own error text cannot tell from a file that is not there.
   const std::string large = folder + "/large.xml";
   zdtest::WriteFileBytes(large, "<zedidu>");
-  std::filesystem::resize_file(large, ZenaraDental::kMaxXmlFileBytes + 1);
+  std::filesystem::resize_file(large, ZenaraDental::kMaxProgramXmlBytes + 1);
   struct Case {
     const char* name;
     const char* refusal;
   };
   for (const Case& c : {Case{"/cut.xml", "/cut.xml does not read as XML ("},
                         Case{"/absent.xml", "/absent.xml cannot be opened: "},
-                        Case{"/large.xml", "/large.xml is larger than 256 MB, more than any XML "
-                                           "document the program reads"}}) {
+                        Case{"/large.xml", "/large.xml is larger than 8 MB, more than any document "
+                                           "of its kind holds"}}) {
     std::string refusal;
     const ZediduTiXmlDocument damaged(folder + c.name, &refusal);
     EXPECT_TRUE(damaged.Error()) << c.name;

@@ -233,6 +233,45 @@ TEST_F(ProgramWindows, RestoredAfterAMaximisedStartTheWindowGoesToItsKeptPlace) 
   guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-restored");
 }
 
+// A settings file of gigabytes (sparse: a damaged disk's or a runaway writer's), which ended
+// every start, is set aside unread: the program comes up on its defaults (not maximised as the
+// file kept it) and says which file it set aside and why; what it keeps as it closes goes into a
+// new file, and the one set aside stays as it was.
+TEST_F(ProgramWindows, ASettingsFileOfGigabytesIsSetAsideAndTheProgramStartsOnItsDefaults) {
+  const uintmax_t size = uintmax_t(2) << 30;
+  {
+    std::ofstream settings(Settings());
+    settings << "[Wnd\\ Manager/MainFrame]\nx=0\ny=0\nw=900\nh=700\nm=1\n";
+  }
+  fs::resize_file(Settings(), size);
+  const pid_t pid = Start("large-settings");
+  ASSERT_GT(pid, 0);
+  const std::string errors = m_root + "/large-settings-err.txt";
+  std::vector<guitest::ClientWindow> stack;
+  guitest::ClientWindow main;
+  ASSERT_TRUE(WaitForStart(stack, main)) << Describe(stack) << "\n" << zdtest::ReadFileBytes(errors);
+  const wxSize screen = wxGetDisplaySize();
+  guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-large-settings");
+  EXPECT_NE(zdtest::ReadFileBytes(errors).find(
+                "Warning: The settings file " + Settings() +
+                " was set aside: it is larger than 1 MB, more than any settings file holds. It is "
+                "kept as " + Settings() + ".damaged, and the program starts on its default settings."),
+            std::string::npos)
+      << zdtest::ReadFileBytes(errors);
+  EXPECT_LT(main.rect[2], screen.x - 20) << "maximised as the set-aside file kept it";
+  guitest::CloseClientWindow(stack[IndexOfTitle(stack, "Welcome")].id);
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    stack = guitest::StackedClientWindows();
+    return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kRunningProgramTitle) >= 0;
+  }, 30)) << Describe(stack);
+  guitest::CloseClientWindow(stack[IndexOfTitle(stack, kRunningProgramTitle)].id);
+  ASSERT_TRUE(guitest::WaitForProcess(pid, 60)) << "the program did not end when closed";
+  Forget(pid);
+  EXPECT_EQ(fs::file_size(Settings() + ".damaged"), size);
+  EXPECT_LT(fs::file_size(Settings()), uintmax_t(64) << 10);
+  EXPECT_EQ(SettingOf(Settings(), "Wnd\\ Manager/MainFrame", "m"), "0");
+}
+
 // A second start while the user keeps clicking in the running program: the refusal's box comes
 // above every window of the running program, says why, and its OK ends the second program.
 TEST_F(ProgramWindows, ASecondStartShowsItsRefusalAboveTheRunningProgram) {

@@ -62,7 +62,7 @@ ZediduTiXmlDocument::ZediduTiXmlDocument(const std::string& path, std::string* r
     : TiXmlDocument(path) {
   // The parser leaves what it built before an error: a cut or damaged file would read as a
   // shorter good one. Such a document keeps its error flag and nothing else.
-  if (!LoadXmlFile(*this, path, TIXML_DEFAULT_ENCODING, refusal)) Clear();
+  if (!LoadXmlFile(*this, path, kMaxProgramXmlBytes, TIXML_DEFAULT_ENCODING, refusal)) Clear();
 }
 
 void ZediduTiXmlDocument::ToString(std::string& out) const {

@@ -21,9 +21,10 @@ class ZediduTiXmlDocument : public TiXmlDocument {
  public:
   // A new document of that type with the program's header.
   explicit ZediduTiXmlDocument(int32_t type);
-  // The file at the path, loaded at once; a file that cannot be read or parsed leaves no
-  // children and the error flag set, and says why in `refusal` when given (TinyXML's error text
-  // cannot tell a file too large from one that is not there).
+  // The file at the path, loaded at once within the bound of the program's own documents
+  // (kMaxProgramXmlBytes); a file that cannot be read or parsed leaves no children and the error
+  // flag set, and says why in `refusal` when given (TinyXML's error text cannot tell a file too
+  // large from one that is not there).
   explicit ZediduTiXmlDocument(const std::string& path, std::string* refusal = nullptr);
   ~ZediduTiXmlDocument() override = default;
 
