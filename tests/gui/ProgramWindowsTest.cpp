@@ -108,6 +108,24 @@ class ProgramWindows : public ::testing::Test {
     }, 120);
   }
 
+  // Closes the program as a user does, the start dialog first and then the main window, and
+  // waits for its end.
+  ::testing::AssertionResult Close(pid_t pid, std::vector<guitest::ClientWindow>& stack) {
+    const int welcome = IndexOfTitle(stack, "Welcome");
+    if (welcome < 0) return ::testing::AssertionFailure() << "no start dialog; " << Describe(stack);
+    guitest::CloseClientWindow(stack[welcome].id);
+    if (!guitest::WaitUntil([&] {
+          stack = guitest::StackedClientWindows();
+          return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kRunningProgramTitle) >= 0;
+        }, 30))
+      return ::testing::AssertionFailure() << "the start dialog stays; " << Describe(stack);
+    guitest::CloseClientWindow(stack[IndexOfTitle(stack, kRunningProgramTitle)].id);
+    if (!guitest::WaitForProcess(pid, 60))
+      return ::testing::AssertionFailure() << "the program did not end when closed";
+    Forget(pid);
+    return ::testing::AssertionSuccess();
+  }
+
   std::string m_root;
   wxFrame* m_anchor = nullptr;
   std::vector<pid_t> m_started;
@@ -192,14 +210,7 @@ TEST_F(ProgramWindows, AKeptSizeLargerThanTheScreenFitsTheScreen) {
     EXPECT_LE(r[0] + r[2], screen.x) << size << ": " << r[2] << " wide at " << r[0];
     EXPECT_LE(r[1] + r[3], screen.y) << size << ": " << r[3] << " high at " << r[1];
     EXPECT_GE(r[2], 900) << size;
-    guitest::CloseClientWindow(stack[IndexOfTitle(stack, "Welcome")].id);
-    ASSERT_TRUE(guitest::WaitUntil([&] {
-      stack = guitest::StackedClientWindows();
-      return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kRunningProgramTitle) >= 0;
-    }, 30)) << Describe(stack);
-    guitest::CloseClientWindow(stack[IndexOfTitle(stack, kRunningProgramTitle)].id);
-    ASSERT_TRUE(guitest::WaitForProcess(pid, 60)) << "the program did not end when closed";
-    Forget(pid);
+    ASSERT_TRUE(Close(pid, stack)) << size;
   }
 }
 
@@ -259,14 +270,7 @@ TEST_F(ProgramWindows, ASettingsFileOfGigabytesIsSetAsideAndTheProgramStartsOnIt
             std::string::npos)
       << zdtest::ReadFileBytes(errors);
   EXPECT_LT(main.rect[2], screen.x - 20) << "maximised as the set-aside file kept it";
-  guitest::CloseClientWindow(stack[IndexOfTitle(stack, "Welcome")].id);
-  ASSERT_TRUE(guitest::WaitUntil([&] {
-    stack = guitest::StackedClientWindows();
-    return IndexOfTitle(stack, "Welcome") < 0 && IndexOfTitle(stack, kRunningProgramTitle) >= 0;
-  }, 30)) << Describe(stack);
-  guitest::CloseClientWindow(stack[IndexOfTitle(stack, kRunningProgramTitle)].id);
-  ASSERT_TRUE(guitest::WaitForProcess(pid, 60)) << "the program did not end when closed";
-  Forget(pid);
+  ASSERT_TRUE(Close(pid, stack));
   EXPECT_EQ(fs::file_size(Settings() + ".damaged"), size);
   EXPECT_LT(fs::file_size(Settings()), uintmax_t(64) << 10);
   EXPECT_EQ(SettingOf(Settings(), "Wnd\\ Manager/MainFrame", "m"), "0");
