@@ -73,7 +73,8 @@ void ReadVisualizationLights(const std::string& path) {
   int budget = kDefaultBudget;
 
   TiXmlDocument document;
-  if (!path.empty() && ZenaraDental::LoadXmlFile(document, path, kMaxLightsFileBytes, TIXML_ENCODING_UTF8)) {
+  if (!path.empty() &&
+      ZenaraDental::LoadXmlFile(document, path, kMaxLightsFileBytes, TIXML_ENCODING_UTF8)) {
     const TiXmlElement* root = document.RootElement();
     const TiXmlNode* texture = root ? root->FirstChild("Texture3D") : nullptr;
     if (texture) {
