@@ -60,6 +60,9 @@ std::string Grab(wxWindow* window) {
   return guitest::GrabScreen(rect, "");
 }
 
+// How long GTK's quick showing of tips lasts after a tip went.
+const double kToolTipBrowseSeconds = 0.5;
+
 class ExportPanelWindow : public guitest::DemoHeadWindowWithDiscTool {
  protected:
   // A series in a folder of the test run: the phantom's (quick to load), else the demo head.
@@ -203,6 +206,14 @@ TEST_F(ExportPanelWindow, ToolTipsAtTheWindowsEdgesLieWhollyOnTheScreen) {
       // Off the control first, until no tip is left, then onto it, where the pointer rests.
       ASSERT_TRUE(guitest::MovePointerTo(away.x + away.width / 2, away.y + away.height / 2));
       ASSERT_TRUE(guitest::WaitUntil([&] { return !guitest::ShownToolTipRect(tip); }, 20)) << "a tip stayed";
+      // For half a second after a tip goes, GTK shows the next one 60 ms after the pointer comes
+      // onto a control; the end of that half second drops a tip still due. A GUI thread busy past
+      // it (the views answering the pointer that left them, on a loaded machine) ran the end
+      // first, and the pointer, resting, asked for no other tip. The pointer rests away until
+      // that half second is over (the tip's hiding started it, before the tip was seen gone;
+      // the pump after the wait runs it): it comes onto the control as after any pause.
+      guitest::Sleep(kToolTipBrowseSeconds);
+      guitest::Pump();
       const wxRect control = c.control->GetScreenRect();
       const wxPoint rest(control.x + static_cast<int>(along * (control.width - 1)), control.y + control.height / 2);
       ASSERT_TRUE(guitest::MovePointerTo(rest.x, rest.y - 1));
