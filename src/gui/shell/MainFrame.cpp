@@ -187,6 +187,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 
 MainFrame::~MainFrame() {
   VoruzoWndManager::ForgetIntegratedToolsCreator(this);
+  if (m_toolColumn) m_toolColumn->GetInner()->Unbind(wxEVT_SIZE, &MainFrame::OnToolColumnSize, this);
   if (m_notebook) m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
   // The views hold their contexts by plain pointer: they go first.
   DeletePages();
@@ -217,6 +218,22 @@ void MainFrame::CreateToolColumn() {
   CreateGalleryToggle(sizer);
   m_toolsPanel->Layout();
   m_toolColumn->FitInside();
+  m_toolColumn->GetInner()->Bind(wxEVT_SIZE, &MainFrame::OnToolColumnSize, this);
+}
+
+void MainFrame::FitListsToColumn() {
+  auto* function = dynamic_cast<ToolFunction*>(GetTool(VoruzoCore::kPanelFunction));
+  ScrolledWindow* inner = m_toolColumn ? m_toolColumn->GetInner() : nullptr;
+  if (!function || !inner || !inner->GetSizer()) return;
+  const int visible = inner->GetClientSize().y;
+  if (visible <= 0) return;
+  function->SetListHeight(function->GetListHeight() - (inner->GetContentSize().y - visible));
+}
+
+void MainFrame::OnToolColumnSize(wxSizeEvent& event) {
+  // Before the column sets its scroll bars for its new size.
+  FitListsToColumn();
+  event.Skip();
 }
 
 void MainFrame::CreateGalleryToggle(wxSizer* toolsSizer) {
@@ -261,6 +278,7 @@ VoruzoDesign::ToolBase* MainFrame::GetTool(int key) const {
 
 void MainFrame::OnToolSizeChanged() {
   if (!m_toolColumn) return;
+  FitListsToColumn();
   m_toolColumn->GetInner()->Layout();
   m_toolColumn->FitInside();
   m_toolColumn->Refresh();

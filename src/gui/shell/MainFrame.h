@@ -97,6 +97,11 @@ class MainFrame : public wxFrame,
   // The window tests reach a page's graphical object by the page's index.
   friend struct ::GuiTestAccess;
   void CreateToolColumn();
+  // The objects lists of the function panel take the room the tools column has left (between
+  // their least and their full height), so that the panels below them stay in view; the column
+  // scrolls only what is taller still.
+  void FitListsToColumn();
+  void OnToolColumnSize(wxSizeEvent& event);
   void CreateShortcuts();
   void CreateGalleryToggle(wxSizer* toolsSizer);
   void OnGalleryToggle(wxCommandEvent& event);
