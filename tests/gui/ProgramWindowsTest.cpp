@@ -233,6 +233,48 @@ TEST_F(ProgramWindows, RestoredAfterAMaximisedStartTheWindowGoesToItsKeptPlace) 
   guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-restored");
 }
 
+// With "Unique Instance" off a second copy runs beside the first: its main window, meant for the
+// same place (a fresh profile centres both), comes one step down and right of the first, whole on
+// the screen, as desktops cascade their windows.
+TEST_F(ProgramWindows, ASecondCopyOpensBesideTheFirst) {
+  {
+    std::ofstream settings(Settings());
+    settings << "[Advance]\nUnique Instance=0\n";
+  }
+  const pid_t first = Start("first");
+  ASSERT_GT(first, 0);
+  std::vector<guitest::ClientWindow> stack;
+  guitest::ClientWindow one;
+  ASSERT_TRUE(WaitForStart(stack, one)) << Describe(stack);
+  const pid_t second = Start("second");
+  ASSERT_GT(second, 0);
+  // Both main windows and both start dialogs on the screen, the second main window still.
+  guitest::ClientWindow two;
+  int last[4] = {-1, -1, -1, -1}, still = 0;
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    stack = guitest::StackedClientWindows();
+    std::vector<guitest::ClientWindow> mains;
+    int welcomes = 0;
+    for (const guitest::ClientWindow& w : stack) {
+      if (w.title.rfind(kRunningProgramTitle, 0) == 0) mains.push_back(w);
+      welcomes += w.title.rfind("Welcome", 0) == 0;
+    }
+    if (mains.size() != 2 || welcomes != 2) return false;
+    two = mains[0].id == one.id ? mains[1] : mains[0];
+    still = std::equal(last, last + 4, two.rect) ? still + 1 : 0;
+    std::copy(two.rect, two.rect + 4, last);
+    return still >= 5;
+  }, 120)) << Describe(stack) << "\n" << zdtest::ReadFileBytes(m_root + "/second-err.txt");
+  const wxSize screen = wxGetDisplaySize();
+  guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-second-copy");
+  const int dx = two.rect[0] - one.rect[0], dy = two.rect[1] - one.rect[1];
+  EXPECT_GT(dx, 0) << Describe(stack);
+  EXPECT_EQ(dx, dy) << Describe(stack);
+  EXPECT_EQ(two.rect[2], one.rect[2]);
+  EXPECT_LE(two.rect[0] + two.rect[2], screen.x) << Describe(stack);
+  EXPECT_LE(two.rect[1] + two.rect[3], screen.y) << Describe(stack);
+}
+
 // A second start while the user keeps clicking in the running program: the refusal's box comes
 // above every window of the running program, says why, and its OK ends the second program.
 TEST_F(ProgramWindows, ASecondStartShowsItsRefusalAboveTheRunningProgram) {
