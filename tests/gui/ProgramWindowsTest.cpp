@@ -108,6 +108,20 @@ class ProgramWindows : public ::testing::Test {
     }, 120);
   }
 
+  // The program started on a settings file holding `settings` (written anew), once its main
+  // window and start dialog are on the screen; `pid` is its process id.
+  ::testing::AssertionResult StartOn(const std::string& settings, const std::string& name, pid_t& pid,
+                                     std::vector<guitest::ClientWindow>& stack, guitest::ClientWindow& main) {
+    {
+      std::ofstream file(Settings());
+      file << settings;
+    }
+    pid = Start(name);
+    if (pid <= 0) return ::testing::AssertionFailure() << "the program did not start";
+    if (!WaitForStart(stack, main)) return ::testing::AssertionFailure() << Describe(stack);
+    return ::testing::AssertionSuccess();
+  }
+
   std::string m_root;
   wxFrame* m_anchor = nullptr;
   std::vector<pid_t> m_started;
@@ -177,15 +191,12 @@ TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
 TEST_F(ProgramWindows, AKeptSizeLargerThanTheScreenFitsTheScreen) {
   const wxSize screen = wxGetDisplaySize();
   for (const char* size : {"w=3840\nh=2160", "w=30000\nh=20000", "w=1e300\nh=1e300"}) {
-    {
-      std::ofstream settings(Settings());
-      settings << "[Wnd\\ Manager/MainFrame]\nx=0\ny=0\n" << size << "\nm=0\n";
-    }
-    const pid_t pid = Start("large");
-    ASSERT_GT(pid, 0);
+    pid_t pid = 0;
     std::vector<guitest::ClientWindow> stack;
     guitest::ClientWindow main;
-    ASSERT_TRUE(WaitForStart(stack, main)) << size << "; " << Describe(stack);
+    ASSERT_TRUE(StartOn(std::string("[Wnd\\ Manager/MainFrame]\nx=0\ny=0\n") + size + "\nm=0\n", "large", pid,
+                        stack, main))
+        << size;
     const int* r = main.rect;
     EXPECT_GE(r[0], 0) << size;
     EXPECT_GE(r[1], 0) << size;
@@ -206,15 +217,10 @@ TEST_F(ProgramWindows, AKeptSizeLargerThanTheScreenFitsTheScreen) {
 // Started maximised, the window restored goes to the place it was kept at, on the screen.
 TEST_F(ProgramWindows, RestoredAfterAMaximisedStartTheWindowGoesToItsKeptPlace) {
   const wxSize screen = wxGetDisplaySize();
-  {
-    std::ofstream settings(Settings());
-    settings << "[Wnd\\ Manager/MainFrame]\nx=120\ny=90\nw=900\nh=700\nm=1\n";
-  }
-  const pid_t pid = Start("maximised");
-  ASSERT_GT(pid, 0);
+  pid_t pid = 0;
   std::vector<guitest::ClientWindow> stack;
   guitest::ClientWindow main;
-  ASSERT_TRUE(WaitForStart(stack, main)) << Describe(stack);
+  ASSERT_TRUE(StartOn("[Wnd\\ Manager/MainFrame]\nx=120\ny=90\nw=900\nh=700\nm=1\n", "maximised", pid, stack, main));
   EXPECT_GE(main.rect[2], screen.x - 20) << "started maximised";
   guitest::MaximiseClientWindow(main.id, false);
   // The client area comes just inside the kept place (the window manager's title bar and border
@@ -237,15 +243,10 @@ TEST_F(ProgramWindows, RestoredAfterAMaximisedStartTheWindowGoesToItsKeptPlace) 
 // same place (a fresh profile centres both), comes one step down and right of the first, whole on
 // the screen, as desktops cascade their windows.
 TEST_F(ProgramWindows, ASecondCopyOpensBesideTheFirst) {
-  {
-    std::ofstream settings(Settings());
-    settings << "[Advance]\nUnique Instance=0\n";
-  }
-  const pid_t first = Start("first");
-  ASSERT_GT(first, 0);
+  pid_t first = 0;
   std::vector<guitest::ClientWindow> stack;
   guitest::ClientWindow one;
-  ASSERT_TRUE(WaitForStart(stack, one)) << Describe(stack);
+  ASSERT_TRUE(StartOn("[Advance]\nUnique Instance=0\n", "first", first, stack, one));
   const pid_t second = Start("second");
   ASSERT_GT(second, 0);
   // Both main windows and both start dialogs on the screen, the second main window still.
