@@ -322,8 +322,11 @@ class DemoHeadStorageForms : public guitest::DemoHeadWindow {
       }
       // The views drawn and at rest (the 3D views' still frames whole) are what is compared.
       ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60)) << tag << ": the views never rest";
-      for (int i = 0; i < kViewCount; ++i)
-        if (kViews[i].page == page) ASSERT_TRUE(Capture(kViews[i].kind, out.rgb[i], out.w[i], out.h[i]));
+      for (int i = 0; i < kViewCount; ++i) {
+        if (kViews[i].page == page) {
+          ASSERT_TRUE(Capture(kViews[i].kind, out.rgb[i], out.w[i], out.h[i]));
+        }
+      }
       Shot("head-storage-" + tag + "-page-" + std::to_string(page));
     }
   }
