@@ -143,6 +143,9 @@ TEST_F(ToolColumnFrame, AListTakesTheRoomTheColumnHasLeft) {
   EXPECT_GT(view->GetScrollRange(wxVERTICAL), view->GetScrollThumb(wxVERTICAL));
   EXPECT_LT(list->GetSize().y, fitted);
   EXPECT_GE(list->GetSize().y, list->GetHeader()->GetSize().y + 2 * list->GetList()->GetRowPitch());
+  view->Scroll(0, view->GetScrollRange(wxVERTICAL));
+  guitest::Pump();
+  guitest::SaveScreenshot(m_frame, "tool-column-list-at-its-least");
   Toggle(Display()->GetCollapseToggle());
   guitest::Pump();
   EXPECT_EQ(list->GetSize().y, fitted);
