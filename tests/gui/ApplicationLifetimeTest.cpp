@@ -19,6 +19,7 @@
 #include "appcore/medical/VisuVolumeAccess.h"
 #include "common/ProgramPaths.h"
 #include "gui/shell/Application.h"
+#include "gui/shell/MainFrame.h"
 #include "presets/VoruzoRenderingManager.h"
 
 namespace {
@@ -130,6 +131,36 @@ TEST(SingleInstanceLock, LivesInTheSessionFolderElseTheCacheAndOnlyALiveProcessH
   ASSERT_GT(running, 0);
   EXPECT_TRUE(lockHeldBy(running));
   guitest::WaitForProcess(running, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window of a copy started beside others (their windows' outer rectangles) steps down
+// and right from its place while another stands within a step, and goes back to the work area's
+// corner where it would leave the area.
+TEST(MainWindowPlace, StepsAsideFromTheWindowsOfOtherCopies) {
+  const wxRect area(0, 0, 1280, 1000);
+  const wxSize size(900, 700);
+  const auto at = [](int x, int y) { return wxRect(x, y, 900, 700); };
+  const struct {
+    const char* what;
+    wxPoint place;
+    std::vector<wxRect> others;
+    wxPoint expected;
+  } cases[] = {
+      {"alone", {190, 150}, {}, {190, 150}},
+      {"another elsewhere", {190, 150}, {at(600, 150)}, {190, 150}},
+      {"another at the place", {190, 150}, {at(190, 150)}, {222, 182}},
+      {"two cascaded there", {190, 150}, {at(222, 182), at(190, 150)}, {254, 214}},
+      // Between two steps (another desktop's frame): both are too near.
+      {"another a little off", {190, 150}, {at(200, 160)}, {254, 214}},
+      {"at the area's foot", {370, 290}, {at(370, 290)}, {0, 0}},
+      {"the corner taken too", {370, 290}, {at(370, 290), at(0, 0)}, {32, 32}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Voruzo::PlaceBesideOtherCopies(c.place, size, area, c.others), c.expected) << c.what;
 }
 
 }  // namespace

@@ -313,13 +313,19 @@ class DemoHeadStorageForms : public guitest::DemoHeadWindow {
         ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 180))
             << tag << ": no arch";
       }
-      guitest::Sleep(1.5);
       for (int i = 0; i < kViewCount; ++i) {
         if (kViews[i].page != page) continue;
         ASSERT_TRUE(guitest::WaitUntil([&] {
           return Capture(kViews[i].kind, out.rgb[i], out.w[i], out.h[i]) &&
                  guitest::LitFraction(out.rgb[i]) > 0.02;
         }, 60)) << tag << ": no " << kViews[i].name << " view";
+      }
+      // The views drawn and at rest (the 3D views' still frames whole) are what is compared.
+      ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60)) << tag << ": the views never rest";
+      for (int i = 0; i < kViewCount; ++i) {
+        if (kViews[i].page == page) {
+          ASSERT_TRUE(Capture(kViews[i].kind, out.rgb[i], out.w[i], out.h[i]));
+        }
       }
       Shot("head-storage-" + tag + "-page-" + std::to_string(page));
     }

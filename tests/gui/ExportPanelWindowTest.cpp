@@ -15,10 +15,15 @@
 #include "GuiTestSupport.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
+#include "appcore/access/AccessController.h"
 #include "gui/shell/MainFrame.h"
+#include "gui/shell/PatientDialog.h"
 #include "gui/tools/FunctionModes.h"
+#include "gui/tools/ObjectsList.h"
+#include "gui/tools/ToolFunction.h"
 #include "gui/tools/ToolExport.h"
 #include "gui/views/ViewKinds.h"
+#include "widgets/advanced/ScrolledWin.h"
 #include "widgets/advanced/ToggleButtonMultiMode.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/PopupWin.h"
@@ -59,6 +64,9 @@ std::string Grab(wxWindow* window) {
   guitest::SyncProgramDisplay();
   return guitest::GrabScreen(rect, "");
 }
+
+// How long GTK's quick showing of tips lasts after a tip went.
+const double kToolTipBrowseSeconds = 0.5;
 
 class ExportPanelWindow : public guitest::DemoHeadWindowWithDiscTool {
  protected:
@@ -170,6 +178,42 @@ TEST_F(ExportPanelWindow, ThePrintMenuLeavesTheOtherButtonsInSightAndClosesWithE
   EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
+// In the window's least size, the measures' list that shows once a distance is drawn leaves the
+// disc button in the tools column's view, without scrolling, in either mode.
+TEST_F(ExportPanelWindow, TheDiscButtonStaysInSightInTheLeastWindowOnceAListShows) {
+  const std::string series = Series();
+  if (series.empty()) GTEST_SKIP() << "no series to open (shared test data or the demo head CT)";
+  ASSERT_NE(Export(), nullptr);
+  if (!Export()->GetBurnButton()) GTEST_SKIP() << "xorriso or the disc tool not found";
+  for (const int mode : {VoruzoCore::kAccessAdvanced, VoruzoCore::kAccessEasy}) {
+    const std::string name = mode == VoruzoCore::kAccessEasy ? "easy" : "advanced";
+    SCOPED_TRACE(name);
+    if (mode == VoruzoCore::kAccessEasy) {
+      m_dialog.reset();
+      guitest::CloseProgram(m_frame);
+      guitest::StartProgramServices();
+      VoruzoCore::AccessController::GetInstance()->SetMode(mode);
+      ASSERT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis workflow", wxSize(900, 700)));
+    }
+    m_frame->SetSize(wxSize(900, 700));
+    ASSERT_TRUE(LoadShown(series));
+    ASSERT_TRUE(guitest::WaitUntil([this] { return m_frame->GetSize() == wxSize(900, 700); }, 20))
+        << m_frame->GetSize().x << "x" << m_frame->GetSize().y;
+    ChooseMode(Voruzo::kModeMeasure, 0);
+    ClickIn(kViewKindAxial, 0.3, 0.55);
+    ClickIn(kViewKindAxial, 0.7, 0.55);
+    ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) > 0; }, 10));
+    guitest::Pump();
+    ASSERT_TRUE(Panel()->GetPage(Voruzo::kGroupMeasure)->IsShownOnScreen()) << "no list shows";
+    const wxRect visible = m_frame->GetToolColumn()->GetInner()->GetScreenRect();
+    const wxRect disc = Export()->GetBurnButton()->GetScreenRect();
+    Shot("tool-column-least-window-with-a-list-" + name);
+    EXPECT_TRUE(visible.Contains(disc)) << "the disc button at " << disc.y << " to " << disc.GetBottom()
+                                        << ", the column shows " << visible.y << " to " << visible.GetBottom();
+    EXPECT_EQ(m_frame->GetToolColumn()->GetInner()->GetScrollRange(wxVERTICAL), 0) << "the column scrolls";
+  }
+}
+
 // The disc button lies at the window's left edge, the preferences button of the status bar at
 // its foot: with the window filling the screen (maximised), their tool tips lie wholly on the
 // screen wherever the pointer rests on them.
@@ -203,6 +247,14 @@ TEST_F(ExportPanelWindow, ToolTipsAtTheWindowsEdgesLieWhollyOnTheScreen) {
       // Off the control first, until no tip is left, then onto it, where the pointer rests.
       ASSERT_TRUE(guitest::MovePointerTo(away.x + away.width / 2, away.y + away.height / 2));
       ASSERT_TRUE(guitest::WaitUntil([&] { return !guitest::ShownToolTipRect(tip); }, 20)) << "a tip stayed";
+      // For half a second after a tip goes, GTK shows the next one 60 ms after the pointer comes
+      // onto a control; the end of that half second drops a tip still due. A GUI thread busy past
+      // it (the views answering the pointer that left them, on a loaded machine) ran the end
+      // first, and the pointer, resting, asked for no other tip. The pointer rests away until
+      // that half second is over (the tip's hiding started it, before the tip was seen gone;
+      // the pump after the wait runs it): it comes onto the control as after any pause.
+      guitest::Sleep(kToolTipBrowseSeconds);
+      guitest::Pump();
       const wxRect control = c.control->GetScreenRect();
       const wxPoint rest(control.x + static_cast<int>(along * (control.width - 1)), control.y + control.height / 2);
       ASSERT_TRUE(guitest::MovePointerTo(rest.x, rest.y - 1));

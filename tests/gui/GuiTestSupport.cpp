@@ -20,6 +20,7 @@
 
 #include "appcore/params/VoruzoParamMPR.h"
 #include "appcore/params/VoruzoParamUnits.h"
+#include "gui/shell/ScreenWindows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -288,44 +289,11 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
 
 namespace {
 
-// A property of a window as a list of 32-bit items (windows, atoms).
 std::vector<unsigned long> ListProperty(Display* display, Window window, const char* name, Atom type) {
-  std::vector<unsigned long> items;
-  Atom actual = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type, &actual,
-                         &format, &count, &after, &data) == Success &&
-      data && format == 32) {
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
-    items.assign(values, values + count);
-  }
-  if (data) XFree(data);
-  return items;
+  return Voruzo::WindowListProperty(display, window, name, type);
 }
 
-std::string WindowTitle(Display* display, Window window) {
-  Atom actual = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
-                         XInternAtom(display, "UTF8_STRING", False), &actual, &format, &count, &after,
-                         &data) == Success &&
-      data && format == 8)
-    title.assign(reinterpret_cast<const char*>(data), count);
-  if (data) XFree(data);
-  if (title.empty()) {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-      title = name;
-      XFree(name);
-    }
-  }
-  return title;
-}
+std::string WindowTitle(Display* display, Window window) { return Voruzo::WindowTitle(display, window); }
 
 }  // namespace
 

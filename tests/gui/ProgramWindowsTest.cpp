@@ -126,6 +126,20 @@ class ProgramWindows : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // The program started on a settings file holding `settings` (written anew), once its main
+  // window and start dialog are on the screen; `pid` is its process id.
+  ::testing::AssertionResult StartOn(const std::string& settings, const std::string& name, pid_t& pid,
+                                     std::vector<guitest::ClientWindow>& stack, guitest::ClientWindow& main) {
+    {
+      std::ofstream file(Settings());
+      file << settings;
+    }
+    pid = Start(name);
+    if (pid <= 0) return ::testing::AssertionFailure() << "the program did not start";
+    if (!WaitForStart(stack, main)) return ::testing::AssertionFailure() << Describe(stack);
+    return ::testing::AssertionSuccess();
+  }
+
   std::string m_root;
   wxFrame* m_anchor = nullptr;
   std::vector<pid_t> m_started;
@@ -195,15 +209,12 @@ TEST_F(ProgramWindows, TheMainWindowOpensWhereItWasClosed) {
 TEST_F(ProgramWindows, AKeptSizeLargerThanTheScreenFitsTheScreen) {
   const wxSize screen = wxGetDisplaySize();
   for (const char* size : {"w=3840\nh=2160", "w=30000\nh=20000", "w=1e300\nh=1e300"}) {
-    {
-      std::ofstream settings(Settings());
-      settings << "[Wnd\\ Manager/MainFrame]\nx=0\ny=0\n" << size << "\nm=0\n";
-    }
-    const pid_t pid = Start("large");
-    ASSERT_GT(pid, 0);
+    pid_t pid = 0;
     std::vector<guitest::ClientWindow> stack;
     guitest::ClientWindow main;
-    ASSERT_TRUE(WaitForStart(stack, main)) << size << "; " << Describe(stack);
+    ASSERT_TRUE(StartOn(std::string("[Wnd\\ Manager/MainFrame]\nx=0\ny=0\n") + size + "\nm=0\n", "large", pid,
+                        stack, main))
+        << size;
     const int* r = main.rect;
     EXPECT_GE(r[0], 0) << size;
     EXPECT_GE(r[1], 0) << size;
@@ -217,15 +228,10 @@ TEST_F(ProgramWindows, AKeptSizeLargerThanTheScreenFitsTheScreen) {
 // Started maximised, the window restored goes to the place it was kept at, on the screen.
 TEST_F(ProgramWindows, RestoredAfterAMaximisedStartTheWindowGoesToItsKeptPlace) {
   const wxSize screen = wxGetDisplaySize();
-  {
-    std::ofstream settings(Settings());
-    settings << "[Wnd\\ Manager/MainFrame]\nx=120\ny=90\nw=900\nh=700\nm=1\n";
-  }
-  const pid_t pid = Start("maximised");
-  ASSERT_GT(pid, 0);
+  pid_t pid = 0;
   std::vector<guitest::ClientWindow> stack;
   guitest::ClientWindow main;
-  ASSERT_TRUE(WaitForStart(stack, main)) << Describe(stack);
+  ASSERT_TRUE(StartOn("[Wnd\\ Manager/MainFrame]\nx=120\ny=90\nw=900\nh=700\nm=1\n", "maximised", pid, stack, main));
   EXPECT_GE(main.rect[2], screen.x - 20) << "started maximised";
   guitest::MaximiseClientWindow(main.id, false);
   // The client area comes just inside the kept place (the window manager's title bar and border
@@ -274,6 +280,43 @@ TEST_F(ProgramWindows, ASettingsFileOfGigabytesIsSetAsideAndTheProgramStartsOnIt
   EXPECT_EQ(fs::file_size(Settings() + ".damaged"), size);
   EXPECT_LT(fs::file_size(Settings()), uintmax_t(64) << 10);
   EXPECT_EQ(SettingOf(Settings(), "Wnd\\ Manager/MainFrame", "m"), "0");
+}
+
+// With "Unique Instance" off a second copy runs beside the first: its main window, meant for the
+// same place (a fresh profile centres both), comes one step down and right of the first, whole on
+// the screen, as desktops cascade their windows.
+TEST_F(ProgramWindows, ASecondCopyOpensBesideTheFirst) {
+  pid_t first = 0;
+  std::vector<guitest::ClientWindow> stack;
+  guitest::ClientWindow one;
+  ASSERT_TRUE(StartOn("[Advance]\nUnique Instance=0\n", "first", first, stack, one));
+  const pid_t second = Start("second");
+  ASSERT_GT(second, 0);
+  // Both main windows and both start dialogs on the screen, the second main window still.
+  guitest::ClientWindow two;
+  int last[4] = {-1, -1, -1, -1}, still = 0;
+  ASSERT_TRUE(guitest::WaitUntil([&] {
+    stack = guitest::StackedClientWindows();
+    std::vector<guitest::ClientWindow> mains;
+    int welcomes = 0;
+    for (const guitest::ClientWindow& w : stack) {
+      if (w.title.rfind(kRunningProgramTitle, 0) == 0) mains.push_back(w);
+      welcomes += w.title.rfind("Welcome", 0) == 0;
+    }
+    if (mains.size() != 2 || welcomes != 2) return false;
+    two = mains[0].id == one.id ? mains[1] : mains[0];
+    still = std::equal(last, last + 4, two.rect) ? still + 1 : 0;
+    std::copy(two.rect, two.rect + 4, last);
+    return still >= 5;
+  }, 120)) << Describe(stack) << "\n" << zdtest::ReadFileBytes(m_root + "/second-err.txt");
+  const wxSize screen = wxGetDisplaySize();
+  guitest::GrabScreen(std::vector<int>{0, 0, screen.x, screen.y}.data(), "program-windows-second-copy");
+  const int dx = two.rect[0] - one.rect[0], dy = two.rect[1] - one.rect[1];
+  EXPECT_GT(dx, 0) << Describe(stack);
+  EXPECT_EQ(dx, dy) << Describe(stack);
+  EXPECT_EQ(two.rect[2], one.rect[2]);
+  EXPECT_LE(two.rect[0] + two.rect[2], screen.x) << Describe(stack);
+  EXPECT_LE(two.rect[1] + two.rect[3], screen.y) << Describe(stack);
 }
 
 // A second start while the user keeps clicking in the running program: the refusal's box comes

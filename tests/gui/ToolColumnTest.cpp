@@ -25,8 +25,11 @@
 #include "gui/shell/AppManager.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/gallery/ImageGallery.h"
+#include "gui/tools/FunctionModes.h"
+#include "gui/tools/ObjectsList.h"
 #include "gui/tools/ToolAdjustment.h"
 #include "gui/tools/ToolAdjustmentPlanes.h"
+#include "gui/tools/ToolFunction.h"
 #include "gui/tools/ToolInformation.h"
 #include "gui/views/WndManager.h"
 #include "widgets/advanced/ScrolledWin.h"
@@ -110,6 +113,50 @@ TEST_F(ToolColumnFrame, PanelsOfTheModeScrollWhenTallerThanTheWindow) {
     EXPECT_LE(column->GetInner()->GetContentSize().y, column->GetInner()->GetClientSize().y) << name;
     Close();
   }
+}
+
+// A list shown in the function panel takes the room the column has left, down to its header
+// above two rows, so that the export panel below it stays in view; taller content still
+// scrolls, and the list takes its full height again where the column has room.
+TEST_F(ToolColumnFrame, AListTakesTheRoomTheColumnHasLeft) {
+  Open(VoruzoCore::kAccessAdvanced);
+  auto* function = dynamic_cast<Voruzo::ToolFunction*>(m_frame->GetTool(VoruzoCore::kPanelFunction));
+  VoruzoDesign::ToolBase* exporting = m_frame->GetTool(VoruzoCore::kPanelExport);
+  ASSERT_NE(function, nullptr);
+  ASSERT_NE(exporting, nullptr);
+  VoruzoDesign::ObjectsList* list = function->GetPage(Voruzo::kGroupMeasure);
+  ASSERT_NE(list, nullptr);
+  function->ShowObjectsPage(list, true);
+  guitest::Pump();
+  ScrolledWindow* view = m_frame->GetToolColumn()->GetInner();
+  const auto inView = [&] { return view->GetScreenRect().Contains(exporting->GetScreenRect()); };
+  EXPECT_TRUE(inView()) << "export panel " << exporting->GetScreenRect().GetBottom() << ", column "
+                        << view->GetScreenRect().GetBottom();
+  const int fitted = list->GetSize().y;
+  EXPECT_LE(fitted, 150);
+  EXPECT_EQ(view->GetScrollRange(wxVERTICAL), 0);
+
+  // The display panel unfolded asks more than the list can give: the list keeps its header and
+  // two rows, and the column scrolls.
+  Toggle(Display()->GetCollapseToggle());
+  guitest::Pump();
+  EXPECT_GT(view->GetScrollRange(wxVERTICAL), view->GetScrollThumb(wxVERTICAL));
+  EXPECT_LT(list->GetSize().y, fitted);
+  EXPECT_GE(list->GetSize().y, list->GetHeader()->GetSize().y + 2 * list->GetList()->GetRowPitch());
+  view->Scroll(0, view->GetScrollRange(wxVERTICAL));
+  guitest::Pump();
+  guitest::SaveScreenshot(m_frame, "tool-column-list-at-its-least");
+  Toggle(Display()->GetCollapseToggle());
+  guitest::Pump();
+  EXPECT_EQ(list->GetSize().y, fitted);
+  EXPECT_TRUE(inView());
+
+  // A taller window: the list's full height.
+  m_frame->SetSize(wxSize(900, 1000));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return view->GetSize().y > 800; }, 10));
+  guitest::Pump();
+  EXPECT_EQ(list->GetSize().y, 150);
+  EXPECT_TRUE(inView());
 }
 
 // The notebook and the gallery strip take the views' background the user chose.

@@ -1,6 +1,7 @@
 #include "gui/shell/MainFrame.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "appcore/bridge/VoruzoVisuNotificationHandler.h"
 
@@ -22,6 +23,7 @@
 #include "gui/shell/ApplicationIcon.h"
 #include "gui/shell/Arts.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/shell/ScreenWindows.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/gallery/ImageGallery.h"
 #include "gui/views/Canvas3D.h"
@@ -188,6 +190,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 
 MainFrame::~MainFrame() {
   VoruzoWndManager::ForgetIntegratedToolsCreator(this);
+  if (m_toolColumn) m_toolColumn->GetInner()->Unbind(wxEVT_SIZE, &MainFrame::OnToolColumnSize, this);
   if (m_notebook) m_notebook->Unbind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this);
   // The views hold their contexts by plain pointer: they go first.
   DeletePages();
@@ -218,6 +221,22 @@ void MainFrame::CreateToolColumn() {
   CreateGalleryToggle(sizer);
   m_toolsPanel->Layout();
   m_toolColumn->FitInside();
+  m_toolColumn->GetInner()->Bind(wxEVT_SIZE, &MainFrame::OnToolColumnSize, this);
+}
+
+void MainFrame::FitListsToColumn() {
+  auto* function = dynamic_cast<ToolFunction*>(GetTool(VoruzoCore::kPanelFunction));
+  ScrolledWindow* inner = m_toolColumn ? m_toolColumn->GetInner() : nullptr;
+  if (!function || !inner || !inner->GetSizer()) return;
+  const int visible = inner->GetClientSize().y;
+  if (visible <= 0) return;
+  function->SetListHeight(function->GetListHeight() - (inner->GetContentSize().y - visible));
+}
+
+void MainFrame::OnToolColumnSize(wxSizeEvent& event) {
+  // Before the column sets its scroll bars for its new size.
+  FitListsToColumn();
+  event.Skip();
 }
 
 void MainFrame::CreateGalleryToggle(wxSizer* toolsSizer) {
@@ -262,6 +281,7 @@ VoruzoDesign::ToolBase* MainFrame::GetTool(int key) const {
 
 void MainFrame::OnToolSizeChanged() {
   if (!m_toolColumn) return;
+  FitListsToColumn();
   m_toolColumn->GetInner()->Layout();
   m_toolColumn->FitInside();
   m_toolColumn->Refresh();
@@ -447,9 +467,43 @@ void MainFrame::ActivateCurrentView() {
 }
 
 
+wxPoint PlaceBesideOtherCopies(const wxPoint& place, const wxSize& size, const wxRect& area,
+                               const std::vector<wxRect>& others) {
+  // About a title bar's height: the title of the window below stays in sight.
+  const int step = 32;
+  wxPoint at = place;
+  const auto taken = [&others, step](const wxPoint& corner) {
+    return std::any_of(others.begin(), others.end(), [&](const wxRect& other) {
+      return std::abs(other.x - corner.x) < step && std::abs(other.y - corner.y) < step;
+    });
+  };
+  // A window takes two places of the diagonal at most, and the corner one more.
+  for (size_t tries = 0; tries < 2 * others.size() + 2 && taken(at); ++tries) {
+    at += wxPoint(step, step);
+    if (!area.IsEmpty() && (at.x + size.x > area.GetRight() + 1 || at.y + size.y > area.GetBottom() + 1))
+      at = area.GetTopLeft();
+  }
+  return at;
+}
+
 namespace {
 
 const char kGeometryKey[] = "MainFrame";
+
+// The work area of the screen that holds a point (of the first screen where none does).
+wxRect WorkAreaAt(const wxPoint& point) {
+  const int index = wxDisplay::GetFromPoint(point);
+  return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+}
+
+// The outer rectangles of the main windows of the program's other copies on the screen (a second
+// copy runs where "Unique Instance" is off).
+std::vector<wxRect> OtherCopiesWindows(const wxString& title) {
+  std::vector<wxRect> rects;
+  for (const ScreenRect& r : OtherProcessesWindowsTitled(std::string(title.utf8_str())))
+    rects.emplace_back(r.x, r.y, r.width, r.height);
+  return rects;
+}
 
 // The geometry kept before it went with the other windows' under "/Wnd Manager": still honoured
 // until the window is next closed.
@@ -478,8 +532,7 @@ bool MainFrame::Show(bool show) {
                         : wxSize(kMinWidth, kMinHeight);
       // A size kept on a larger screen fits the work area of this one (never below the least
       // size the window has); its place is brought on screen once the window is.
-      const int index = wxDisplay::GetFromPoint(wxPoint(geometry.m_x, geometry.m_y));
-      const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+      const wxRect area = WorkAreaAt(wxPoint(geometry.m_x, geometry.m_y));
       if (!area.IsEmpty())
         size = wxSize(std::max(kMinWidth, std::min(size.x, area.width)),
                       std::max(kMinHeight, std::min(size.y, area.height)));
@@ -489,6 +542,10 @@ bool MainFrame::Show(bool show) {
       // toolkit has given it its size would otherwise put its corner in the middle of the screen.
       CentreOnScreen();
     }
+    // Another copy of the program that stands at that place (kept by the same settings, or
+    // centred alike) would hide this one exactly under it.
+    Move(PlaceBesideOtherCopies(GetPosition(), GetSize(), WorkAreaAt(GetPosition()),
+                                OtherCopiesWindows(GetTitle())));
     m_placeWhenShown = true;
     m_placedAt = GetPosition();
     const bool result = wxFrame::Show(true);

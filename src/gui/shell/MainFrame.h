@@ -47,6 +47,13 @@ class ToolInformation;
 // page does.
 wxString PageCaptionOfLayout(int layoutKind);
 
+// Where a main window of `size` meant for `place` goes beside the main windows of the program's
+// other copies (`others`, their outer rectangles): one step down and right while the top left
+// corner of another stands within a step of it, as desktops cascade their windows, back to the
+// work area's top left corner where the window would leave the area.
+wxPoint PlaceBesideOtherCopies(const wxPoint& place, const wxSize& size, const wxRect& area,
+                               const std::vector<wxRect>& others);
+
 class MainFrame : public wxFrame,
                   public VoruzoCore::IIntegratedToolsCreator,
                   public VoruzoDesign::IToolNotificationHandler {
@@ -97,6 +104,11 @@ class MainFrame : public wxFrame,
   // The window tests reach a page's graphical object by the page's index.
   friend struct ::GuiTestAccess;
   void CreateToolColumn();
+  // The objects lists of the function panel take the room the tools column has left (between
+  // their least and their full height), so that the panels below them stay in view; the column
+  // scrolls only what is taller still.
+  void FitListsToColumn();
+  void OnToolColumnSize(wxSizeEvent& event);
   void CreateShortcuts();
   void CreateGalleryToggle(wxSizer* toolsSizer);
   void OnGalleryToggle(wxCommandEvent& event);

@@ -199,8 +199,16 @@ class ToolFunction::GroupRows : public ZediduGUIFramework::Advanced::PanelListRo
   std::unordered_map<int, int> m_places;  // object id -> place in the list
 };
 
-ToolFunction::ToolFunction(wxWindow* parent) : ToolBase(parent, _("Tools"), true) {
-  m_grid = new wxGridSizer(3, 3, 0, 0);
+namespace {
+const int kListHeight = 150;
+// The list's header (with its lines) above two rows.
+const int kLeastListHeight = 104;
+}  // namespace
+
+ToolFunction::ToolFunction(wxWindow* parent) : ToolBase(parent, _("Tools"), true), m_listHeight(kListHeight) {
+  // Three columns, as many rows as the buttons fill: a row left empty where a button is missing
+  // would keep its height.
+  m_grid = new wxGridSizer(0, 3, 0, 0);
   m_pagesSizer = new wxBoxSizer(wxVERTICAL);
   const VoruzoCore::AccessController& access = *VoruzoCore::AccessController::GetInstance();
   const bool segmentation = SegmentationSetting();
@@ -452,13 +460,23 @@ void ToolFunction::CreateObjectsPage(const ModeButtonList& list) {
   for (size_t i = 0; i < groups.size(); ++i)
     if (groups[i] == group) chosen = static_cast<int>(i);
   auto* page = new VoruzoDesign::ObjectsList(this, FamilyOfGroup(group), this, labels, groups, chosen,
-                                             wxSize(-1, 150), "ObjectsList");
+                                             wxSize(-1, kListHeight), "ObjectsList");
+  page->SetHeight(m_listHeight);
   page->Hide();
   m_pagesSizer->Add(page, 0, wxEXPAND | wxALL, 1);
   // A panoramic line is replaced, never removed all at once.
   if (group == kGroupArch && page->GetRemoveButton()) page->GetRemoveButton()->Hide();
   m_pages[group] = page;
   if (page->GetList()) m_groupRows[group] = std::make_unique<GroupRows>(*this, group, *page->GetList());
+}
+
+void ToolFunction::SetListHeight(int height) {
+  height = std::clamp(height, kLeastListHeight, kListHeight);
+  if (height == m_listHeight) return;
+  m_listHeight = height;
+  for (const auto& page : m_pages) page.second->SetHeight(height);
+  m_pagesSizer->Layout();
+  Layout();
 }
 
 VoruzoDesign::ObjectsList* ToolFunction::GetPage(int group) const {

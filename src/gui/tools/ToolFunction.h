@@ -52,6 +52,10 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   // Shows the page (hiding the others) or hides it; the panel expands or collapses with it.
   void ShowObjectsPage(VoruzoDesign::ObjectsList* page, bool show);
   bool HasArchLine() const;
+  // The height of the objects lists: 150 pixels, or less where the tools column has less room
+  // left, down to the list's header above two rows; a list scrolls its rows within it.
+  int GetListHeight() const { return m_listHeight; }
+  void SetListHeight(int height);
 
   int GetMouseMode() const { return m_mode; }
   // The button recorded under a mode (null: none).
@@ -131,6 +135,7 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   std::map<int, VoruzoDesign::ObjectsList*> m_pages;
   int m_mode = kModeNone;
   int m_currentPage = -1;
+  int m_listHeight;
   bool m_autoArch = false;
   bool m_millimetres = false;
   RowLayoutState m_layouts;

@@ -786,6 +786,17 @@ bool ScrolledPanelEx::Create(wxWindow* parent, const int& orientation, const wxS
     return true;
 }
 
+void ScrolledPanelEx::SetHeight(int height)
+{
+    if (!m_list || !GetSizer())
+        return;
+    const int around = GetSizer()->CalcMin().y - m_list->GetEffectiveMinSize().y;
+    m_list->SetMinSize(wxSize(m_list->GetMinSize().x, std::max(0, height - around)));
+    SetMinSize(wxSize(GetMinSize().x, height));
+    InvalidateBestSize();
+    Layout();
+}
+
 bool ScrolledPanelEx::SetBackgroundColour(const wxColour& colour)
 {
     if (m_slot1 && m_slot2) {

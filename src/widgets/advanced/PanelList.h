@@ -162,6 +162,9 @@ public:
 
     PanelList* GetList() const { return m_list; }
     wxPanel* GetHeader() const { return m_header; }
+    // The frame takes `height`: the header and its lines keep theirs, the list takes the rest
+    // (and scrolls its rows within it).
+    void SetHeight(int height);
 
 protected:
     PanelList* m_list = nullptr;
