@@ -93,7 +93,10 @@ PlacedSlices SlicePlacer::Finish() {
                    "); put each in a folder of its own to open it.";
     return placed;
   }
-  if (usable == 0) return placed;
+  if (usable == 0) {
+    if (!m_volumes.empty()) placed.volumeFile = m_volumes.front().path;
+    return placed;
+  }
   // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
   // out, never put at a made-up position; an orientation that gives no normal spoils them all.
   if (usable == 1 && !m_unplaced.empty()) {
@@ -364,6 +367,7 @@ FileSelection VolumeFileSelection::Finish() {
   std::string chosen, chosenNote;
   selection.error = ChooseSeries(chosen, chosenNote);
   if (!selection.error.empty()) return selection;
+  selection.series = chosen;
   // The files left out by their reason, the reasons in the order first met.
   std::vector<std::pair<std::string, std::vector<std::string>>> leftOut;
   const auto leaveOut = [&](const std::string& reason, const ListedFile& file) {
@@ -390,6 +394,7 @@ FileSelection VolumeFileSelection::Finish() {
   for (SliceRecord& slice : slices) m_placer.Add(std::move(slice));
   PlacedSlices placed = m_placer.Finish();
   selection.slices = std::move(placed.slices);
+  selection.volumeFile = std::move(placed.volumeFile);
   selection.error = std::move(placed.error);
   selection.duplicatesNote = std::move(placed.duplicatesNote);
   selection.notes = std::move(placed.notes) + loneNotes + chosenNote;

@@ -38,6 +38,9 @@ struct PlacedSlices {
   // The files of several frames left out beside the slices, each as a volume is named ("the 3
   // frames of M00.dcm"), for a refusal of the slices to name.
   std::vector<std::string> volumes;
+  // The one file of several frames that is the volume, read by its frames, where there is no
+  // slice; empty otherwise.
+  std::string volumeFile;
 };
 class SlicePlacer {
  public:
@@ -87,7 +90,9 @@ struct ListedFile {
 
 // What a sort chose of its list.
 struct FileSelection {
+  std::string series;               // the Series Instance UID of the series chosen
   std::vector<SliceRecord> slices;  // the volume's slices, in increasing distance
+  std::string volumeFile;           // or the file of several frames that is it (PlacedSlices)
   std::string duplicatesNote;       // the files left out at the place of an earlier one
   std::string notes;                // the other files left out and why, one per line
   // The files of several frames left out beside the slices (PlacedSlices::volumes).

@@ -62,8 +62,9 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
     reader.SetSeriesChoice(choice);
     const int32_t frames = reader.ReadFirstInstance(series.front());
     bool loaded = false;
-    if (reader.ReadsAsMultiFrame(frames, series))
-      loaded = reader.LoadMultiFrame(series.front());
+    std::string volume;
+    if (reader.ReadsAsMultiFrame(frames, series, &volume))
+      loaded = reader.LoadMultiFrame(volume);
     else if (frames > 0)
       loaded = reader.LoadSeries(series);
     if (!loaded && !m_control.IsCancelled()) {
@@ -114,8 +115,9 @@ bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
   VoruzoSimpleVolumeDataSetHelper reader(series.front(), object);
   reader.SetSeriesChoice(choice);
   const int32_t frames = reader.ReadFirstInstance(series.front());
-  if (reader.ReadsAsMultiFrame(frames, series))
-    return reader.ReadMultiFrameInformationAndComplete(series.front());
+  std::string volume;
+  if (reader.ReadsAsMultiFrame(frames, series, &volume))
+    return reader.ReadMultiFrameInformationAndComplete(volume);
   if (frames > 0) return reader.ReadSeriesInformationAndComplete(series, readEveryFile);
   return false;
 }
