@@ -151,13 +151,14 @@ class SimpleVolumeDataSetHelper {
   // (VolumeFileSelection).
   // A file of several frames of the series is no slice (see PlacedSlices): true with no file
   // sorted when it is the series' only volume, which SortedVolumeFile() then names.
-  // The last sort of the process is reused while the same files, unchanged (FileStamp: their
-  // size, times of change and identity), are sorted again as the same class: the start dialog's
-  // check and the load that follows it sort the same series. A refused load forgets it. This reads the files; which of them make the
-  // volume is VolumeFileSelection's choice.
+  // The last few sorts of the process are reused while the same files, unchanged (FileStamp:
+  // their size, times of change and identity), are sorted again as the same class: the start
+  // dialog's check, the look-up of the analyses and the load that follows sort the same series.
+  // A refused load forgets them. This reads the files; which of them make the volume is
+  // VolumeFileSelection's choice.
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);
-  // Drops the last sort of the process, so that the next one reads its files.
+  // Drops the sorts the process kept, so that the next one reads its files.
   static void ForgetLastSort();
   // How the files of the sorts to come were chosen (by their first file, unless told).
   void SetSeriesChoice(SeriesChoice choice) { m_seriesChoice = choice; }

@@ -407,15 +407,22 @@ FileSelection VolumeFileSelection::Finish() {
 
 namespace {
 
-// The last sort's key and selection, shared by the GUI thread's check and the loading thread.
-struct SortMemo {
-  std::mutex lock;
-  bool valid = false;
+// The last sorts' keys and selections, shared by the GUI thread's check and the loading thread,
+// the latest first.
+struct KeptSort {
   SortKey key;
   FileSelection selection;
 };
+struct SortMemo {
+  std::mutex lock;
+  std::vector<KeptSort> sorts;
+};
 
-SortMemo& LastSort() {
+// How many sorts are kept: those of one open (the check of the files the user chose, the look-up
+// of their analyses, which lists them otherwise, and the load), and one more.
+constexpr size_t kKeptSorts = 4;
+
+SortMemo& LastSorts() {
   static SortMemo memo;
   return memo;
 }
@@ -458,25 +465,36 @@ bool KeyOfSort(const std::vector<std::string>& files, bool skipUnusable, SeriesC
 }
 
 bool RecallSort(const SortKey& key, FileSelection& selection) {
-  SortMemo& memo = LastSort();
+  SortMemo& memo = LastSorts();
   std::lock_guard<std::mutex> guard(memo.lock);
-  if (!memo.valid || !(memo.key == key)) return false;
-  selection = memo.selection;
+  const auto kept = std::find_if(memo.sorts.begin(), memo.sorts.end(),
+                                 [&](const KeptSort& sort) { return sort.key == key; });
+  if (kept == memo.sorts.end()) return false;
+  selection = kept->selection;
   return true;
 }
 
 void KeepSort(SortKey key, const FileSelection& selection) {
-  SortMemo& memo = LastSort();
+  SortMemo& memo = LastSorts();
   std::lock_guard<std::mutex> guard(memo.lock);
-  memo.valid = true;
-  memo.key = std::move(key);
-  memo.selection = selection;
+  std::vector<KeptSort>& sorts = memo.sorts;
+  // The same files sorted before, then changed, are kept as they are now only.
+  sorts.erase(std::remove_if(sorts.begin(), sorts.end(),
+                             [&](const KeptSort& sort) {
+                               return sort.key.files == key.files &&
+                                      sort.key.choice == key.choice &&
+                                      sort.key.skipUnusable == key.skipUnusable &&
+                                      sort.key.sopClass == key.sopClass;
+                             }),
+              sorts.end());
+  sorts.insert(sorts.begin(), KeptSort{std::move(key), selection});
+  if (sorts.size() > kKeptSorts) sorts.resize(kKeptSorts);
 }
 
 void ForgetSort() {
-  SortMemo& memo = LastSort();
+  SortMemo& memo = LastSorts();
   std::lock_guard<std::mutex> guard(memo.lock);
-  memo.valid = false;
+  memo.sorts.clear();
 }
 
 }  // namespace DataAdapterModule

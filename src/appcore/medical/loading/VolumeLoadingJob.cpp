@@ -1,5 +1,7 @@
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
+#include <algorithm>
+
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolFileLoader.h"
@@ -120,4 +122,25 @@ bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
     return reader.ReadMultiFrameInformationAndComplete(volume);
   if (frames > 0) return reader.ReadSeriesInformationAndComplete(series, readEveryFile);
   return false;
+}
+
+bool ReadVolumeSeries(const std::vector<std::string>& files, SeriesChoice choice,
+                      std::string& series, std::string& file) {
+  series.clear();
+  file.clear();
+  if (files.empty()) return false;
+  const std::vector<std::string> ordered = LoadOrder(files, choice);
+  VoruzoSimpleVolumeDataSetHelper reader(ordered.front(), nullptr);
+  reader.SetSeriesChoice(choice);
+  std::vector<std::string> sorted;
+  if (!reader.SortInstances(ordered, sorted, true) || !reader.GetLastError().empty()) return false;
+  const std::string& frames = reader.SortedVolumeFile();
+  const auto of = std::find_if(files.begin(), files.end(), [&](const std::string& path) {
+    return sorted.empty() ? path == frames
+                          : std::find(sorted.begin(), sorted.end(), path) != sorted.end();
+  });
+  if (of == files.end()) return false;
+  series = reader.SortedSeries();
+  file = *of;
+  return true;
 }
