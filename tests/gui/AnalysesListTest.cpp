@@ -1,6 +1,10 @@
 // The start dialog's analyses list over context files in a temporary folder: the default
 // analysis made for a volume without any, numbering of new analyses, editing, and removing rows
 // with what the selection and the buttons do then.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
@@ -13,10 +17,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
@@ -368,6 +375,58 @@ TEST_F(AnalysesList, ATextTheFileCannotKeepIsRefusedWithItsReasonAndKeptInTheEdi
   EXPECT_NE(shown.Find("The name is too long"), wxNOT_FOUND) << shown;
   EXPECT_FALSE(Analysis(2).FileExists());
   EXPECT_EQ(Rows().size(), 2u);
+}
+
+// A folder of the phantom's slices beside a scout of another series of their study whose name
+// sorts first, as a scanner exports a CT with its scout (said to be a localizer, or only lying
+// across the slices): the folder's analyses are the CT's, which a slice of it lists: an analysis
+// made for the folder is listed for the slice, and one made for the slice for the folder. They
+// were the scout's series' own, which the slices never listed.
+TEST_F(AnalysesList, AScoutSortingFirstLeavesAFoldersAnalysesThoseOfItsVolume) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string phantom = zdtest::TestDataDir() + "/ct-head-phantom-28";
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "a localizer" : "a lone image");
+    const std::string series = zdtest::MakeTempDir();
+    for (const auto& entry : std::filesystem::directory_iterator(phantom))
+      if (entry.path().filename().string()[0] == 'I')
+        std::filesystem::create_symlink(std::filesystem::canonical(entry.path()),
+                                        series + "/" + entry.path().filename().string());
+    DcmFileFormat scout;
+    ASSERT_TRUE(scout.loadFile((phantom + "/I10").c_str()).good());
+    DcmDataset& set = *scout.getDataset();
+    char uid[100];
+    set.putAndInsertString(DCM_SeriesInstanceUID,
+                           dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
+    set.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+    set.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\0\\-1");
+    if (typed) set.putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER");
+    ASSERT_TRUE(scout.saveFile((series + "/A000.dcm").c_str(), EXS_LittleEndianExplicit).good());
+
+    const wxFileName byFolder = wxFileName::DirName(wxString::FromUTF8(series));
+    const wxFileName bySlice(wxString::FromUTF8(series + "/I100"));
+    const auto made = [this](const wxString& title) {
+      dialog->SetState(PatientDialog::Analyses);
+      dialog->SetState(PatientDialog::NewAnalysis);
+      dialog->GetTitleEditor()->SetValue(title);
+      return dialog->CreateAnalysis();
+    };
+    const auto listed = [this](const wxString& title) {
+      const std::vector<ContextItem*> rows = Rows();
+      return std::count_if(rows.begin(), rows.end(),
+                           [&](const ContextItem* row) { return row && row->GetTitle() == title; });
+    };
+    ASSERT_TRUE(dialog->LoadAnalyses(byFolder));
+    ASSERT_TRUE(made("By the folder"));
+    ASSERT_TRUE(dialog->LoadAnalyses(bySlice));
+    EXPECT_EQ(listed("By the folder"), 1);
+    ASSERT_TRUE(made("By a slice"));
+    ASSERT_TRUE(dialog->LoadAnalyses(byFolder));
+    EXPECT_EQ(listed("By the folder"), 1);
+    EXPECT_EQ(listed("By a slice"), 1);
+    // Both, and the default one, of the phantom's series.
+    EXPECT_EQ(Rows().size(), 3u);
+  }
 }
 
 TEST_F(AnalysesList, AnAnalysisOfAnotherVolumeSelectsNothing) {

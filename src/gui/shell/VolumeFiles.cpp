@@ -120,7 +120,11 @@ wxFileName AnalysesVolumeOf(const wxFileName& volume) {
   const wxString path = volume.GetFullPath();
   if (!wxDirExists(path) || !volume.GetFullName().empty()) return volume;
   const std::vector<std::string> series = ListVolumeSeriesFiles(path.utf8_string());
-  if (!series.empty()) return wxFileName(wxString::FromUTF8(series.front()));
+  // A file of the volume the folder opens: a scout of another series may sort first.
+  std::string uid, file;
+  if (!series.empty())
+    return wxFileName(wxString::FromUTF8(
+        ReadVolumeSeries(series, SeriesChoice::ByFolder, uid, file) ? file : series.front()));
   return wxFileName(path, kFolderAnalysesName);
 }
 

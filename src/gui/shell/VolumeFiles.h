@@ -48,10 +48,10 @@ std::vector<std::string> ListVolumeSeriesFiles(const std::string& path);
 SeriesChoice SeriesChoiceOf(const std::string& path);
 
 // The file whose analyses are those of the volume opened as `volume` (ContextIO names, lists and
-// keeps them from it): for a series folder the series' reference file, the one a load starts
-// from, whatever the files are called; the chosen file itself otherwise. Every place that finds
-// a volume's analyses (the start dialog, the patient disc) goes through it, so that they all
-// find the same ones.
+// keeps them from it): for a series folder the first of its files that is one of the volume the
+// folder opens (ReadVolumeSeries), whatever the files are called; the chosen file itself
+// otherwise. Every place that finds a volume's analyses (the start dialog, the patient disc) goes
+// through it, so that they all find the same ones.
 wxFileName AnalysesVolumeOf(const wxFileName& volume);
 
 // The check before loading: reads the headers of the series' files (never pixel data) and fills

@@ -2,6 +2,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -36,6 +37,8 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/medical/context/ContextManager.h"
 #include "appcore/medical/context/VoruzoContext.h"
+#include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "appcore/params/VoruzoParamMeasure.h"
 #include "appcore/params/VoruzoParameters.h"
 #include "common/WxXmlText.h"
@@ -930,6 +933,68 @@ TEST_F(ContextFiles, ASeriesWithoutDcmNamesIsNamedByItsSeries) {
   EXPECT_EQ(MakeContextFileName(named[0]).GetFullName(), "analysis.xml");
   Touch(Path(folder, (std::string(kPhantomSeries) + ".xml").c_str()), "<?xml version=\"1.0\"?><VoruzoContext/>");
   EXPECT_EQ(MakeContextFileName(named[0]).GetFullName(), wxString(kPhantomSeries) + ".xml");
+}
+
+// A folder of the phantom's slices beside a scout of another series of their study whose name
+// sorts first, as a scanner exports a CT with its scout (said to be a localizer, or only lying
+// across the slices): the analyses are the CT's whether the volume is opened by the folder (from
+// the file that stands for the volume it opens), by a slice or by a localizer, which opens the
+// CT; an analysis made under one is found under the others. A lone image chosen opens itself, and
+// has analyses of its own series.
+TEST_F(ContextFiles, AScoutSortingFirstLeavesTheAnalysesThoseOfTheVolumeOpened) {
+  ZD_REQUIRE_TESTDATA();
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "a localizer" : "a lone image");
+    const std::string folder = zdtest::MakeTempDir();
+    const std::vector<wxFileName> slices = PhantomSlicesNamed(folder, {"I10", "I20", "I30", "I40"});
+    ASSERT_EQ(slices.size(), 4u);
+    char uid[100];
+    const std::string scoutSeries = dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT);
+    const std::vector<std::string> written = medtest::WriteSeries(
+        folder, {slices[0].GetFullPath().utf8_string()},
+        [&](int, DcmDataset& set) {
+          set.putAndInsertString(DCM_SeriesInstanceUID, scoutSeries.c_str());
+          set.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+          set.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\0\\-1");
+          if (typed) set.putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER");
+          return true;
+        },
+        "A");
+    ASSERT_EQ(written.size(), 1u);
+    const wxFileName scout(wxString::FromUTF8(written.front()));
+    // The folder's files as a load of it takes them: by name, the first of a volume's class first.
+    std::vector<std::string> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      listed.push_back(entry.path().string());
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed.front(), written.front());
+    std::string series, standing;
+    ASSERT_TRUE(ReadVolumeSeries(WithVolumeReferenceFirst(listed), SeriesChoice::ByFolder, series,
+                                 standing));
+    EXPECT_EQ(series, kPhantomSeries);
+    const wxFileName byFolder(wxString::FromUTF8(standing));
+    EXPECT_TRUE(byFolder.SameAs(slices[0])) << standing;
+
+    const std::string volumeBase = std::string(kPhantomSeries) + ".xml";
+    std::vector<wxFileName> openings{byFolder, slices[2]};
+    if (typed) openings.push_back(scout);
+    EXPECT_EQ(MakeContextFileName(scout).GetFullName().utf8_string(),
+              typed ? volumeBase : scoutSeries + ".xml");
+    wxFileName made;
+    std::vector<wxString> names;
+    for (size_t k = 0; k < openings.size(); ++k) {
+      EXPECT_EQ(MakeContextFileName(openings[k]).GetFullName().utf8_string(), volumeBase);
+      ASSERT_TRUE(ContextIO::CreateContext(made, openings[k], static_cast<int>(k) + 1, "Plan", ""));
+      names.push_back(made.GetFullName());
+    }
+    std::sort(names.begin(), names.end());
+    for (const wxFileName& opening : openings) {
+      std::vector<wxFileName> found;
+      int highest = -1;
+      ContextIO::ListContexts(found, opening, highest);
+      EXPECT_EQ(Names(found), names) << opening.GetFullPath();
+    }
+  }
 }
 
 // A patient disc carries the case's analyses beside its series; read-only, its analyses live in

@@ -346,6 +346,15 @@ sorted_series("sorted_keys", [4, 9], several=[(0, 12)])
 sorted_series("sorted_scout", [3, 4], several=[(0, 2)], scout=4)
 sorted_series("sorted_halves", [], several=[(0, 6), (6, 6)])
 sorted_series("sorted_lone", [8], several=[(0, 8)])
+# A 12-frame volume beside a scout of another series of its study named to sort first, as a
+# scanner exports a CT with its scout: a localizer by its Image Type, or a lone coronal image.
+for folder, typed in (("scout_frames", True), ("lone_frames", False)):
+    sorted_series(folder, [], several=[(0, 12)])
+    d = ct_slice(0, generate_uid())
+    d.ImageOrientationPatient = [1, 0, 0, 0, 0, -1]
+    if typed:
+        d.ImageType = ["ORIGINAL", "PRIMARY", "LOCALIZER"]
+    save("%s/A00" % folder, d)
 sorted_series("sorted_alone", [], several=[(0, 8)])
 with open(os.path.join(out, "sorted_alone/S08.dcm"), "wb") as f:
     f.write(b"cut short")
@@ -884,6 +893,9 @@ TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
       "S01.dcm, S02.dcm, S03.dcm, S04.dcm and 7 more.\n";
   const char* const kOtherLeftOut =
       "1 file(s) of the series' folder are of another series and were left out: A00.dcm.\n";
+  const char* const kScoutLeftOut =
+      "1 file(s) of the series' folder are localizers (scout views), no slices of a volume, and "
+      "were left out: A00.dcm.\n";
   const Case cases[] = {
       {"sorted_three", "M00.dcm", 3, 9, "",
        "Slice M00.dcm holds 3 frames, where a slice holds one; it was left out.\n"},
@@ -928,6 +940,16 @@ TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
       {"other_frames", "A00.dcm", 0, 12, "", kOtherLeftOut, Chosen::ByFile, kMiddle | kLast},
       {"other_slice", "A00.dcm", -1, 1, "", kSlicesLeftOut, Chosen::ByFile, kFirst},
       {"other_slice", "A00.dcm", 0, 12, "", kOtherLeftOut, Chosen::ByFile, kMiddle | kLast},
+      // A scout of another series sorting before a volume of frames: the frames open, however
+      // the folder is opened and whichever file is listed first, the scout said.
+      {"scout_frames", "A00.dcm", 0, 12, "", kScoutLeftOut, Chosen::ByFolder},
+      {"scout_frames", "A00.dcm", 0, 12, "", kScoutLeftOut, Chosen::ByFile, kLast},
+      {"scout_frames", "A00.dcm", 0, 12, "",
+       "The file chosen, A00.dcm, is a localizer (a scout view); the volume beside it was opened "
+       "without it.\n",
+       Chosen::ByFile, kFirst},
+      {"lone_frames", "A00.dcm", 0, 12, "", kOtherLeftOut, Chosen::ByFolder},
+      {"lone_frames", "A00.dcm", 0, 12, "", kOtherLeftOut, Chosen::ByFile, kLast},
   };
   for (const Case& c : cases) {
     std::vector<std::string> sorted;
@@ -957,6 +979,7 @@ TEST(MultiFrameGeometry, WhereverAFileSortsEveryFileLeftOutIsNamed) {
         VoruzoMedicalObject3DInfo preview;
         ASSERT_TRUE(ReadDicomVolumeInformation(&preview, files, true, choice));
         ExpectSameGeometry(info, preview);
+        EXPECT_EQ(preview.m_seriesInstanceUid, info.seriesInstanceUid);
       }
     }
   }

@@ -346,6 +346,27 @@ TEST(VolumeFileSelection, AChangeThatKeepsTheSizeAndTimeIsSortedAgain) {
   }
 }
 
+// The start dialog's check of a folder, the look-up of the series whose analyses it lists (which
+// takes the files as chosen by one of them) and the load that follows read each header once: the
+// load takes the check's sort, whatever was sorted between them.
+TEST(VolumeFileSelection, TheLoadAfterTheCheckAndTheLookUpOfTheAnalysesReadsNoHeaderAgain) {
+  const std::string folder = SeriesFolder({});
+  const std::vector<Opening> openings = Openings(folder, {"S05.dcm"});
+  const Opening& byFolder = openings.front();
+  VoruzoMedicalObject3DInfo checked;
+  ASSERT_TRUE(ReadDicomVolumeInformation(&checked, byFolder.files, true, byFolder.choice));
+  std::string series, file;
+  ASSERT_TRUE(ReadVolumeSeries(openings.back().files, openings.back().choice, series, file));
+  EXPECT_EQ(series, checked.m_seriesInstanceUid);
+  EXPECT_EQ(file, folder + "/S05.dcm");
+  RecordingCallback target;
+  VolumeLoadingJob job;
+  int told = 0;
+  job.SetMessageSink([&](const std::string& text, double) { told += text == "Filtering dicom frames"; });
+  ASSERT_TRUE(job.LoadDicom(&target, byFolder.files, byFolder.choice)) << job.GetDicomError();
+  EXPECT_EQ(told, 0);
+}
+
 // A refused load forgets the last sort: the next load reads every file again, as each file's
 // progress says, and does not take the sort the refused load was given.
 TEST(VolumeFileSelection, ARefusedLoadLeavesNoSortToReuse) {

@@ -30,6 +30,7 @@
 #include "appcore/messages/VoruzoMessage.h"
 #include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/snapshots/SnapshotManager.h"
+#include "dataaccess/dicom/DicomDataStream.h"
 
 namespace {
 
@@ -202,8 +203,15 @@ bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
 wxString GetReferenceFromDicom(const wxFileName& dicomFile) {
   std::vector<std::string> files;
   ContextIO::ListDicomFiles(files, Narrow(dicomFile.GetFullPath()));
+  // The series of the volume the file opens: a scout chosen opens the volume beside it, and the
+  // analyses are that volume's, however it is opened, not the scout's series'.
+  std::string series, file;
+  if (ReadVolumeSeries(files, SeriesChoice::ByFile, series, file))
+    return wxString::FromUTF8(series.c_str());
+  // Files that give no volume (their load is refused, naming why) keep the analyses of the
+  // file's own series, found again once the files are mended.
   VoruzoMedicalObject3DInfo info;
-  if (!ReadDicomVolumeInformation(&info, files, false)) return wxString();
+  if (!ReadDicomVolumeInformation(&info, {files.front()}, false)) return wxString();
   return wxString::FromUTF8(info.m_seriesInstanceUid.c_str());
 }
 
@@ -578,8 +586,14 @@ void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFil
 void ListDicomFiles(std::vector<std::string>& files, const std::string& path) {
   files.clear();
   files.push_back(path);
+  // Named so, or told by their first bytes: a disc's files ("IM000001") and many devices' ("I10",
+  // "CT0001") have no extension, and the volume a file of them opens lies among the others.
+  const auto isDicom = [](const wxFileName& file, const std::string& full) {
+    return IsDicomExtension(file.GetExt()) ||
+           ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::IsDicomFile(full, false);
+  };
   const wxFileName chosen(wxString::FromUTF8(path.c_str()));
-  if (!IsDicomExtension(chosen.GetExt())) return;
+  if (!isDicom(chosen, path)) return;
   // The walk state is this call's own: the loading thread lists while the GUI thread may too.
   wxDir folder;
   {
@@ -590,9 +604,8 @@ void ListDicomFiles(std::vector<std::string>& files, const std::string& path) {
   for (bool found = folder.GetFirst(&name, wxString(), wxDIR_FILES); found;
        found = folder.GetNext(&name)) {
     const wxFileName file(chosen.GetPath(), name);
-    if (!IsDicomExtension(file.GetExt())) continue;
     const std::string full = Narrow(file.GetFullPath());
-    if (full != path) files.push_back(full);
+    if (full != path && isDicom(file, full)) files.push_back(full);
   }
 }
 

@@ -76,7 +76,8 @@ void ListContexts(std::vector<wxFileName>& contexts, const wxFileName& volumeFil
                   int& highestIndex);
 // The index of BASE_<digits>.xml; 0 for the base context and any other name.
 int GetContextIndex(const wxFileName& volumeOrBaseContext, const wxFileName& contextFile);
-// The path and, for a DICOM file (.dcm in any case), the other DICOM files of its folder.
+// The path and, for a DICOM file (named .dcm in any case, or starting as a DICOM file does), the
+// other DICOM files of its folder.
 void ListDicomFiles(std::vector<std::string>& files, const std::string& path);
 // What goes beside a copy of the volume (a patient disc) whose file is named `copyName` there, so
 // that an open of the copy finds the volume's analyses: in `analyses` each file the program opens
@@ -103,7 +104,9 @@ bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFi
 wxString ContextFolder(const wxFileName& volumeFile);
 // The base context file of a volume.
 wxFileName MakeContextFileName(const wxFileName& volumeFile);
-// The series instance UID of a DICOM file's series; empty when it cannot be read.
+// The series instance UID of the volume a load of the DICOM file opens (ReadVolumeSeries: a
+// scout's is that of the volume beside it), or of the file's own series when its folder gives it
+// no volume; empty when it cannot be read.
 wxString GetReferenceFromDicom(const wxFileName& dicomFile);
 // The name the volume's context files are based on: the reference when it is a UID fit for a
 // file name (digits and dots, at most 64 characters), else the volume file's own name.

@@ -397,13 +397,13 @@ void VoruzoSimpleVolumeDataSetHelper::OnLoadFailed() { m_target->Reset(); }
 // Series
 
 bool VoruzoSimpleVolumeDataSetHelper::LoadSeries(const std::vector<std::string>& files) {
-  m_lastError.clear();
   m_geometryNotes.clear();
   m_hasStackSpacing = false;
   m_hasStackRescale = false;
   m_frames.reset();
+  // The sort's refusal, of a sort held or made here, is the load's.
   std::vector<std::string> sorted;
-  SortInstances(files, sorted, true);
+  if (!TakeHeldSort(files, sorted)) SortInstances(files, sorted, true);
   m_doseAreaProduct.Reset();
   if (Cancelled()) return Fail(std::string());
   if (sorted.empty() || !IsVolumeClass(m_sopClass))
@@ -959,25 +959,56 @@ bool VoruzoSimpleVolumeDataSetHelper::IsMultiFrameFile(int32_t frames, size_t fi
                          m_instance->GetRowKind() != DataRowKind::CtImage);
 }
 
+bool VoruzoSimpleVolumeDataSetHelper::TakeHeldSort(const std::vector<std::string>& files,
+                                                   std::vector<std::string>& sorted) {
+  const bool held = !m_heldSort.empty() && m_heldSort == files;
+  m_heldSort.clear();
+  if (!held) return false;
+  sorted.clear();
+  for (const SliceRecord& slice : SortedSlices()) sorted.push_back(slice.path);
+  return true;
+}
+
 bool VoruzoSimpleVolumeDataSetHelper::ReadsAsMultiFrame(int32_t frames,
-                                                        const std::vector<std::string>& files) {
+                                                        const std::vector<std::string>& files,
+                                                        std::string* volume) {
   m_besideNotes.clear();
-  if (!IsMultiFrameFile(frames, files.size())) return false;
-  if (files.size() == 1) return true;
-  // Listed first, it is the volume only where its series has no slice: beside slices it is left
-  // out with a note, as wherever else it is listed, and the slices are never dropped unsaid for
-  // its name sorting first.
+  if (volume) volume->clear();
+  if (files.size() <= 1 || frames <= 0) {
+    if (!IsMultiFrameFile(frames, files.size())) return false;
+    if (volume) *volume = files.front();
+    return true;
+  }
+  // Listed first, a file of frames is the volume only where its series has no slice: beside
+  // slices it is left out with a note, as wherever else it is listed, and the slices are never
+  // dropped unsaid for its name sorting first. Nor does a slice listed first make the files a
+  // series: a scout sorting before the file of frames it was taken with refused it as a series
+  // with no slice.
   std::vector<std::string> sorted;
-  if (!SortInstances(files, sorted, true) || !m_lastError.empty()) return false;
+  const bool sortedWhole = SortInstances(files, sorted, true);
+  if (Cancelled()) return false;
+  // The series' read that follows takes this sort as it is (its messages, what it read of each
+  // file), unless the files are to be read as another class.
+  m_heldSort = files;
+  if (!sortedWhole || !m_lastError.empty()) return false;
+  const auto readAsClassOf = [this](const std::string& path) {
+    const int32_t sop = DetectSopClass(path);
+    if (!IsVolumeClass(sop) || sop == m_sopClass) return;
+    m_sopClass = sop;
+    m_heldSort.clear();
+  };
   if (!sorted.empty()) {
-    // The slices are the volume: they are read as the class of their first, as they are when
-    // that slice is listed first, and not as the file of frames' (a slice of another class,
-    // read as an Enhanced CT image, has no groups to place it).
-    const int32_t sliceClass = DetectSopClass(sorted.front());
-    if (IsVolumeClass(sliceClass)) m_sopClass = sliceClass;
+    // The slices are the volume: read as the class of their first, as they are when that slice
+    // is listed first, and not as the class of a file listed before them that is none of them
+    // (a slice of another class, read as an Enhanced CT image, has no groups to place it).
+    if (std::find(sorted.begin(), sorted.end(), files.front()) == sorted.end())
+      readAsClassOf(sorted.front());
     return false;
   }
+  if (SortedVolumeFile().empty()) return false;
+  readAsClassOf(SortedVolumeFile());
   m_besideNotes = SortNotes();
+  if (volume) *volume = SortedVolumeFile();
   return true;
 }
 
@@ -1076,7 +1107,8 @@ bool VoruzoSimpleVolumeDataSetHelper::ReadSeriesInformation(const std::vector<st
   // The slices as the load will take them, and what it will have to change: the user reads the
   // notes before trusting a measurement.
   std::vector<std::string> sorted;
-  if (!SortInstances(files, sorted, true) || sorted.empty()) sorted = {files.front()};
+  if (!TakeHeldSort(files, sorted)) SortInstances(files, sorted, true);
+  if (sorted.empty()) sorted = {files.front()};
   std::vector<SliceRecord> slices = SortedSlices();
   Plan plan;
   if (!slices.empty()) {

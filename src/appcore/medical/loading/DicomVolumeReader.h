@@ -42,15 +42,18 @@ class VoruzoSimpleVolumeDataSetHelper
   static int32_t DetectSopClass(const std::string& path);
   // Number of frames of the first file's image (1 when absent), 0 on failure.
   int32_t ReadFirstInstance(const std::string& path);
-  // Whether `files` (the series' list, its reference first) are read as the multi-frame volume
-  // of their first file, `frames` as ReadFirstInstance gave: a file of several frames, or a lone
-  // file of one frame placed by its functional groups (an Enhanced CT or X-ray 3D craniofacial
-  // file), which its series' slices are not. A file of several frames beside other files is the
-  // volume only when the sort of them all finds it the series' only one (SortInstances); the
-  // files it left out (of its series or of another) are then said in the volume's notes.
-  // Otherwise the files are read as a series (LoadSeries), which also gives the reason when they
-  // give no volume; beside the slices the sort found, as the class of the first of them.
-  bool ReadsAsMultiFrame(int32_t frames, const std::vector<std::string>& files);
+  // Whether `files` (the series' list, its reference first) are read as a multi-frame volume,
+  // `frames` as ReadFirstInstance gave of the first file, and which file that is, into `volume`
+  // (when given). A lone file: itself, when it holds several frames or is a file of one frame
+  // placed by its functional groups (an Enhanced CT or X-ray 3D craniofacial file). Among
+  // several, what the first file holds decides nothing (it may be a scout, or a file of frames
+  // beside the slices): the sort of them all does (SortInstances), and the volume is its one
+  // file of several frames where it finds no slice, read as that file's class, the files it
+  // left out (of its series or of another) said in the volume's notes. Otherwise the files are
+  // read as a series (LoadSeries), which also gives the reason when they give no volume; as the
+  // class of the first slice the sort found when the first file is none of them.
+  bool ReadsAsMultiFrame(int32_t frames, const std::vector<std::string>& files,
+                         std::string* volume = nullptr);
   bool LoadSeries(const std::vector<std::string>& files);
   bool LoadMultiFrame(const std::string& path);
   // The first file's information; with `readEveryFile`, also the dose of every slice and the
@@ -190,6 +193,12 @@ class VoruzoSimpleVolumeDataSetHelper
   // The files of its series that the sort of the files beside a multi-frame volume left out, for
   // its notes (ReadsAsMultiFrame).
   std::string m_besideNotes;
+  // The files whose sort ReadsAsMultiFrame made, its results kept for the series' read that
+  // follows (TakeHeldSort); empty when none is held.
+  std::vector<std::string> m_heldSort;
+  // The held sort's slices into `sorted` when it is of `files` (the sort of them read once, its
+  // progress told once); false, nothing held any longer, when they are to be sorted.
+  bool TakeHeldSort(const std::vector<std::string>& files, std::vector<std::string>& sorted);
 };
 
 // True for the SOP classes read as volumes: CT, Enhanced CT, X-Ray 3D craniofacial.

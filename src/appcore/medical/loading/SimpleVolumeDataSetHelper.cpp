@@ -806,6 +806,8 @@ void SimpleVolumeDataSetHelper::ForgetLastSort() { ForgetSort(); }
 void SimpleVolumeDataSetHelper::TakeSelection(FileSelection selection,
                                               std::vector<std::string>& sorted) {
   m_sortedSlices = std::move(selection.slices);
+  m_sortedVolumeFile = std::move(selection.volumeFile);
+  m_sortedSeries = std::move(selection.series);
   m_duplicatesNote = std::move(selection.duplicatesNote);
   m_sortNotes = std::move(selection.notes);
   m_volumesBeside = std::move(selection.volumesBeside);
@@ -818,6 +820,8 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
                                               bool skipUnusable) {
   sorted.clear();
   m_sortedSlices.clear();
+  m_sortedVolumeFile.clear();
+  m_sortedSeries.clear();
   m_lastError.clear();
   m_duplicatesNote.clear();
   m_sortNotes.clear();

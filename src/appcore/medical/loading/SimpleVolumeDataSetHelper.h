@@ -150,14 +150,15 @@ class SimpleVolumeDataSetHelper {
   // is the first file's, but for a localizer, or files chosen by their folder
   // (VolumeFileSelection).
   // A file of several frames of the series is no slice (see PlacedSlices): true with no file
-  // sorted when it is the series' only volume.
-  // The last sort of the process is reused while the same files, unchanged (FileStamp: their
-  // size, times of change and identity), are sorted again as the same class: the start dialog's
-  // check and the load that follows it sort the same series. A refused load forgets it. This reads the files; which of them make the
-  // volume is VolumeFileSelection's choice.
+  // sorted when it is the series' only volume, which SortedVolumeFile() then names.
+  // The last few sorts of the process are reused while the same files, unchanged (FileStamp:
+  // their size, times of change and identity), are sorted again as the same class: the start
+  // dialog's check, the look-up of the analyses and the load that follows sort the same series.
+  // A refused load forgets them. This reads the files; which of them make the volume is
+  // VolumeFileSelection's choice.
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);
-  // Drops the last sort of the process, so that the next one reads its files.
+  // Drops the sorts the process kept, so that the next one reads its files.
   static void ForgetLastSort();
   // How the files of the sorts to come were chosen (by their first file, unless told).
   void SetSeriesChoice(SeriesChoice choice) { m_seriesChoice = choice; }
@@ -199,6 +200,11 @@ class SimpleVolumeDataSetHelper {
   int GetSliceStride() const { return m_sliceStride; }
   int GetSliceSize() const { return m_sliceSize; }
   const std::vector<SliceRecord>& SortedSlices() const { return m_sortedSlices; }
+  // The file of several frames the last sort found the volume, with no slice; empty otherwise.
+  const std::string& SortedVolumeFile() const { return m_sortedVolumeFile; }
+  // The Series Instance UID of the series whose volume the last sort chose; empty when it
+  // chose none.
+  const std::string& SortedSeries() const { return m_sortedSeries; }
   // What the last sort left out, for the user (the duplicates and the slices it could not place).
   std::string SortNotes() const;
   void SetProgressFunction(bool (*progress)(double)) { m_progress = progress; }
@@ -265,6 +271,8 @@ class SimpleVolumeDataSetHelper {
   NumberDataType<double> m_doseAreaProduct;
   bool (*m_progress)(double) = nullptr;
   std::vector<SliceRecord> m_sortedSlices;
+  std::string m_sortedVolumeFile;
+  std::string m_sortedSeries;
   std::string m_duplicatesNote;  // the files of the last sort at the place of an earlier one
   std::string m_sortNotes;      // the files the last sort left out and why, one per line
   // The files of several frames the last sort left out beside the slices (PlacedSlices::volumes).

@@ -93,7 +93,10 @@ PlacedSlices SlicePlacer::Finish() {
                    "); put each in a folder of its own to open it.";
     return placed;
   }
-  if (usable == 0) return placed;
+  if (usable == 0) {
+    if (!m_volumes.empty()) placed.volumeFile = m_volumes.front().path;
+    return placed;
+  }
   // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
   // out, never put at a made-up position; an orientation that gives no normal spoils them all.
   if (usable == 1 && !m_unplaced.empty()) {
@@ -364,6 +367,7 @@ FileSelection VolumeFileSelection::Finish() {
   std::string chosen, chosenNote;
   selection.error = ChooseSeries(chosen, chosenNote);
   if (!selection.error.empty()) return selection;
+  selection.series = chosen;
   // The files left out by their reason, the reasons in the order first met.
   std::vector<std::pair<std::string, std::vector<std::string>>> leftOut;
   const auto leaveOut = [&](const std::string& reason, const ListedFile& file) {
@@ -390,6 +394,7 @@ FileSelection VolumeFileSelection::Finish() {
   for (SliceRecord& slice : slices) m_placer.Add(std::move(slice));
   PlacedSlices placed = m_placer.Finish();
   selection.slices = std::move(placed.slices);
+  selection.volumeFile = std::move(placed.volumeFile);
   selection.error = std::move(placed.error);
   selection.duplicatesNote = std::move(placed.duplicatesNote);
   selection.notes = std::move(placed.notes) + loneNotes + chosenNote;
@@ -402,15 +407,22 @@ FileSelection VolumeFileSelection::Finish() {
 
 namespace {
 
-// The last sort's key and selection, shared by the GUI thread's check and the loading thread.
-struct SortMemo {
-  std::mutex lock;
-  bool valid = false;
+// The last sorts' keys and selections, shared by the GUI thread's check and the loading thread,
+// the latest first.
+struct KeptSort {
   SortKey key;
   FileSelection selection;
 };
+struct SortMemo {
+  std::mutex lock;
+  std::vector<KeptSort> sorts;
+};
 
-SortMemo& LastSort() {
+// How many sorts are kept: those of one open (the check of the files the user chose, the look-up
+// of their analyses, which lists them otherwise, and the load), and one more.
+constexpr size_t kKeptSorts = 4;
+
+SortMemo& LastSorts() {
   static SortMemo memo;
   return memo;
 }
@@ -453,25 +465,36 @@ bool KeyOfSort(const std::vector<std::string>& files, bool skipUnusable, SeriesC
 }
 
 bool RecallSort(const SortKey& key, FileSelection& selection) {
-  SortMemo& memo = LastSort();
+  SortMemo& memo = LastSorts();
   std::lock_guard<std::mutex> guard(memo.lock);
-  if (!memo.valid || !(memo.key == key)) return false;
-  selection = memo.selection;
+  const auto kept = std::find_if(memo.sorts.begin(), memo.sorts.end(),
+                                 [&](const KeptSort& sort) { return sort.key == key; });
+  if (kept == memo.sorts.end()) return false;
+  selection = kept->selection;
   return true;
 }
 
 void KeepSort(SortKey key, const FileSelection& selection) {
-  SortMemo& memo = LastSort();
+  SortMemo& memo = LastSorts();
   std::lock_guard<std::mutex> guard(memo.lock);
-  memo.valid = true;
-  memo.key = std::move(key);
-  memo.selection = selection;
+  std::vector<KeptSort>& sorts = memo.sorts;
+  // The same files sorted before, then changed, are kept as they are now only.
+  sorts.erase(std::remove_if(sorts.begin(), sorts.end(),
+                             [&](const KeptSort& sort) {
+                               return sort.key.files == key.files &&
+                                      sort.key.choice == key.choice &&
+                                      sort.key.skipUnusable == key.skipUnusable &&
+                                      sort.key.sopClass == key.sopClass;
+                             }),
+              sorts.end());
+  sorts.insert(sorts.begin(), KeptSort{std::move(key), selection});
+  if (sorts.size() > kKeptSorts) sorts.resize(kKeptSorts);
 }
 
 void ForgetSort() {
-  SortMemo& memo = LastSort();
+  SortMemo& memo = LastSorts();
   std::lock_guard<std::mutex> guard(memo.lock);
-  memo.valid = false;
+  memo.sorts.clear();
 }
 
 }  // namespace DataAdapterModule

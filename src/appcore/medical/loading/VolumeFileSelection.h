@@ -3,8 +3,8 @@
 // the files were chosen for (SeriesChoice), which of that series' files are its slices and in
 // which order they stack, and says every file it leaves out with the reason, or refuses the
 // load naming the files that leave the choice open (the volumes of several series in a folder,
-// several volumes of one series). It also keeps the last sort of the process, which the start
-// dialog's check and the load after it share.
+// several volumes of one series). It also keeps the last few sorts of the process, which the
+// start dialog's check and the load after it share.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,9 @@ struct PlacedSlices {
   // The files of several frames left out beside the slices, each as a volume is named ("the 3
   // frames of M00.dcm"), for a refusal of the slices to name.
   std::vector<std::string> volumes;
+  // The one file of several frames that is the volume, read by its frames, where there is no
+  // slice; empty otherwise.
+  std::string volumeFile;
 };
 class SlicePlacer {
  public:
@@ -87,7 +90,9 @@ struct ListedFile {
 
 // What a sort chose of its list.
 struct FileSelection {
+  std::string series;               // the Series Instance UID of the series chosen
   std::vector<SliceRecord> slices;  // the volume's slices, in increasing distance
+  std::string volumeFile;           // or the file of several frames that is it (PlacedSlices)
   std::string duplicatesNote;       // the files left out at the place of an earlier one
   std::string notes;                // the other files left out and why, one per line
   // The files of several frames left out beside the slices (PlacedSlices::volumes).
@@ -159,12 +164,14 @@ struct SortKey {
 // not kept).
 bool KeyOfSort(const std::vector<std::string>& files, bool skipUnusable, SeriesChoice choice,
                int32_t sopClass, SortKey& key);
-// The last sort of the process, shared by the start dialog's check (on the GUI thread) and the
-// load that follows it (on the loading thread): its selection, when it had the key `key`.
+// The last few sorts of the process, shared by the start dialog's check (on the GUI thread), the
+// look-up of the analyses of the files it checked and the load that follows (on the loading
+// thread): the selection of the one that had the key `key`.
 bool RecallSort(const SortKey& key, FileSelection& selection);
-// Keeps `selection` as the last sort, of the key `key`.
+// Keeps `selection` as the latest sort, of the key `key`, in place of an earlier sort of the same
+// files taken so; the earliest of the kept sorts goes past a few.
 void KeepSort(SortKey key, const FileSelection& selection);
-// Drops the last sort, so that the next one reads its files.
+// Drops the sorts kept, so that the next one reads its files.
 void ForgetSort();
 
 }  // namespace DataAdapterModule

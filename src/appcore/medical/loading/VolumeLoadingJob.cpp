@@ -1,5 +1,7 @@
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
+#include <algorithm>
+
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolFileLoader.h"
@@ -62,8 +64,9 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
     reader.SetSeriesChoice(choice);
     const int32_t frames = reader.ReadFirstInstance(series.front());
     bool loaded = false;
-    if (reader.ReadsAsMultiFrame(frames, series))
-      loaded = reader.LoadMultiFrame(series.front());
+    std::string volume;
+    if (reader.ReadsAsMultiFrame(frames, series, &volume))
+      loaded = reader.LoadMultiFrame(volume);
     else if (frames > 0)
       loaded = reader.LoadSeries(series);
     if (!loaded && !m_control.IsCancelled()) {
@@ -114,8 +117,30 @@ bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
   VoruzoSimpleVolumeDataSetHelper reader(series.front(), object);
   reader.SetSeriesChoice(choice);
   const int32_t frames = reader.ReadFirstInstance(series.front());
-  if (reader.ReadsAsMultiFrame(frames, series))
-    return reader.ReadMultiFrameInformationAndComplete(series.front());
+  std::string volume;
+  if (reader.ReadsAsMultiFrame(frames, series, &volume))
+    return reader.ReadMultiFrameInformationAndComplete(volume);
   if (frames > 0) return reader.ReadSeriesInformationAndComplete(series, readEveryFile);
   return false;
+}
+
+bool ReadVolumeSeries(const std::vector<std::string>& files, SeriesChoice choice,
+                      std::string& series, std::string& file) {
+  series.clear();
+  file.clear();
+  if (files.empty()) return false;
+  const std::vector<std::string> ordered = LoadOrder(files, choice);
+  VoruzoSimpleVolumeDataSetHelper reader(ordered.front(), nullptr);
+  reader.SetSeriesChoice(choice);
+  std::vector<std::string> sorted;
+  if (!reader.SortInstances(ordered, sorted, true) || !reader.GetLastError().empty()) return false;
+  const std::string& frames = reader.SortedVolumeFile();
+  const auto of = std::find_if(files.begin(), files.end(), [&](const std::string& path) {
+    return sorted.empty() ? path == frames
+                          : std::find(sorted.begin(), sorted.end(), path) != sorted.end();
+  });
+  if (of == files.end()) return false;
+  series = reader.SortedSeries();
+  file = *of;
+  return true;
 }

@@ -25,7 +25,7 @@ class VolumeLoadingJob {
 
   // Loading thread. True when the DICOM read succeeded, or the raw read did and no cancel came.
   // `choice` says how the user chose the files: which of the folder's series is the volume.
-  // A DICOM read refused drops the last sort of the process, so that the next load reads the
+  // A DICOM read refused drops the sorts the process kept, so that the next load reads the
   // files again.
   bool Load(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files,
             SeriesChoice choice = SeriesChoice::ByFile);
@@ -70,3 +70,11 @@ class VolumeLoadingJob {
 bool ReadDicomVolumeInformation(VoruzoMedicalObject3DInfo* object,
                                 const std::vector<std::string>& files, bool readEveryFile,
                                 SeriesChoice choice = SeriesChoice::ByFile);
+
+// The volume a load of `files`, chosen as `choice` says, opens, as the file selection takes it
+// from the headers of them all, whatever file is listed first (a scout, a file of frames beside
+// the slices): the Series Instance UID of its series into `series`, and into `file` the first of
+// `files` that is one of its files (a slice, or its file of frames), which stands for it. False,
+// both empty, when the files give no volume. What keys a volume's analyses takes its series so.
+bool ReadVolumeSeries(const std::vector<std::string>& files, SeriesChoice choice,
+                      std::string& series, std::string& file);
