@@ -75,6 +75,7 @@ namespace {
 
 using guitest::ChooseFromList;
 using guitest::CountColour;
+using guitest::OfHue;
 using guitest::WaitUntil;
 
 // Columns of a region of an RGB picture (rows from the top) in which at least `least` pixels
@@ -89,16 +90,6 @@ std::vector<int> ColumnsOf(const unsigned char* rgb, int width, const wxRect& re
     if (count >= least) columns.push_back(x);
   }
   return columns;
-}
-
-// A pixel of the hue of a colour, however dark or blended with the grey image under it: its
-// difference from its own grey points the way the colour's does.
-bool OfHue(const unsigned char* p, const wxColour& c) {
-  const double cm = (c.Red() + c.Green() + c.Blue()) / 3.0, pm = (p[0] + p[1] + p[2]) / 3.0;
-  const double cd[3] = {c.Red() - cm, c.Green() - cm, c.Blue() - cm}, pd[3] = {p[0] - pm, p[1] - pm, p[2] - pm};
-  const double cn = std::sqrt(cd[0] * cd[0] + cd[1] * cd[1] + cd[2] * cd[2]);
-  const double pn = std::sqrt(pd[0] * pd[0] + pd[1] * pd[1] + pd[2] * pd[2]);
-  return pn > 15 && cn > 0 && (cd[0] * pd[0] + cd[1] * pd[1] + cd[2] * pd[2]) / (cn * pn) > 0.9;
 }
 
 class DemoHeadEditing : public guitest::DemoHeadWindow {
