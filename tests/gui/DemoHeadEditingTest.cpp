@@ -766,3 +766,93 @@ TEST_F(DemoHeadEditing, ACanalsHandlesShowOnlyOnTheirSlice) {
   }
   EXPECT_GE(offAxial, 2) << "the canal's points lie too near the axial slice to tell";
 }
+
+// The Oblique Slicing page's three views write the patient's directions at the middles of their
+// edges, as the 4 Views page's do: each, while the planes are not turned, the letters of the
+// orthogonal view it starts as, drawn where the letters stand; once the oblique planes are
+// turned a quarter turn about the third one's normal (its line's disc dragged round the
+// crossing), the two turned views write the directions they show now.
+TEST_F(DemoHeadEditing, TheObliquePagesViewsWriteThePatientsDirections) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  const auto lettersOf = [this](int kind) {
+    CPipeline2D* view = View2D(kind);
+    COrientationLetters2D* letters = view ? view->GetOrientationLetters() : nullptr;
+    std::string text;
+    for (int place = 0; letters && place < 4; ++place) text += letters->GetLetter(place) + ",";
+    return text;
+  };
+  const std::string sagittal = lettersOf(kViewKindSagittal), coronal = lettersOf(kViewKindCoronal),
+                    axial = lettersOf(kViewKindAxial);
+  ASSERT_EQ(axial, "R,L,P,A,");
+
+  m_frame->GetNotebook()->SetSelection(2);
+  for (int kind : {kViewKindOrient1, kViewKindOrient2, kViewKindOrient3})
+    ASSERT_TRUE(WaitLit(kind, 0.05, 30)) << "view kind " << kind << " stays dark";
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
+  Shot("oblique-page-letters-0");
+  EXPECT_EQ(lettersOf(kViewKindOrient1), sagittal);
+  EXPECT_EQ(lettersOf(kViewKindOrient2), coronal);
+  EXPECT_EQ(lettersOf(kViewKindOrient3), axial);
+  // Drawn: the letters' colour at the middles of the right and top edges (the rulers, orange
+  // too, run along the other two).
+  for (int kind : {kViewKindOrient1, kViewKindOrient2, kViewKindOrient3}) {
+    SCOPED_TRACE(kind);
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Capture(kind, rgb, w, h));
+    const auto lettered = [&](int x0, int y0) {
+      int count = 0;
+      for (int y = std::max(0, y0 - 25); y < std::min(h, y0 + 25); ++y)
+        for (int x = std::max(0, x0 - 25); x < std::min(w, x0 + 25); ++x) {
+          const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+          count += std::abs(p[0] - 255) + std::abs(p[1] - 158) + std::abs(p[2] - 64) < 60;
+        }
+      return count;
+    };
+    EXPECT_GE(lettered(w - 25, h / 2), 4) << "no letter at the right edge";
+    EXPECT_GE(lettered(w / 2, 25), 4) << "no letter at the top edge";
+  }
+
+  // A quarter turn of the first oblique plane's line in the third view, by the disc beside the
+  // line's end, dragged round the lines' crossing.
+  CPipeline2D* third = View2D(kViewKindOrient3);
+  ASSERT_NE(third, nullptr);
+  double ends[2][2][3];
+  for (int line = 0; line < 2; ++line) ASSERT_TRUE(third->GetCutLineEnds(line, ends[line][0], ends[line][1]));
+  // Where the lines cross, in the view's pixels from its bottom left.
+  const auto cross = [&](double out[2]) {
+    const double* a = ends[0][0];
+    const double* b = ends[0][1];
+    const double* c = ends[1][0];
+    const double* d = ends[1][1];
+    const double den = (b[0] - a[0]) * (d[1] - c[1]) - (b[1] - a[1]) * (d[0] - c[0]);
+    const double t = ((c[0] - a[0]) * (d[1] - c[1]) - (c[1] - a[1]) * (d[0] - c[0])) / den;
+    out[0] = a[0] + t * (b[0] - a[0]);
+    out[1] = a[1] + t * (b[1] - a[1]);
+  };
+  double centre[2];
+  cross(centre);
+  const double* end = ends[0][0][1] > ends[0][1][1] ? ends[0][0] : ends[0][1];
+  const int height = third->GetRenderWindow()->GetSize()[1];
+  const auto panelPoint = [&](double x, double y) {
+    return wxPoint(int(std::lround(x)), int(std::lround(height - 1 - y)));
+  };
+  const double disc[2] = {end[0] + 18, end[1] - 2};
+  const double radius = std::hypot(disc[0] - centre[0], disc[1] - centre[1]);
+  const double start = std::atan2(disc[1] - centre[1], disc[0] - centre[0]);
+  std::vector<wxPoint> arc;
+  for (int i = 1; i <= 12; ++i) {
+    const double a = start - i * (M_PI / 2) / 12;
+    arc.push_back(panelPoint(centre[0] + radius * std::cos(a), centre[1] + radius * std::sin(a)));
+  }
+  DragPanel(kViewKindOrient3, panelPoint(disc[0], disc[1]), arc);
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
+  Shot("oblique-page-letters-1-turned");
+  const std::string first = lettersOf(kViewKindOrient1), second = lettersOf(kViewKindOrient2);
+  // The first view now runs across the patient, the second from front to back.
+  EXPECT_TRUE(first.rfind("R,L,", 0) == 0 || first.rfind("L,R,", 0) == 0) << first;
+  EXPECT_TRUE(second.rfind("A,P,", 0) == 0 || second.rfind("P,A,", 0) == 0) << second;
+  EXPECT_EQ(lettersOf(kViewKindOrient3), axial);
+}
