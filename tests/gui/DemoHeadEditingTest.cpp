@@ -60,6 +60,7 @@
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/Implant.h"
+#include "visu/objects/Measure2D.h"
 #include "visu/objects/Resample.h"
 #include "visu/objects/RootCanal.h"
 #include "visu/pipelines/Annotations.h"
@@ -721,6 +722,66 @@ TEST_F(ImplantDragWindow, APressOnTheSelectedImplantsCentreUnderACanalPointTakes
   for (int i = 0; i < canal->GetSpline()->GetControlPointCount(); ++i)
     for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(canal->GetSpline()->GetControlPoint(i)[a], canalBefore[i][a]) << "canal point " << i;
   Shot("implant-press-2-implant-moved");
+}
+
+// A distance measured in the cross-section along the implant's axis, from beyond one end to beyond
+// the other, its line under the axis' ends and the centre: a press on an end turns the implant
+// and a press on the centre moves it; the distance stays where it was drawn.
+TEST_F(ImplantDragWindow, TheImplantsHandlesAreTakenBeforeADistanceLineUnderThem) {
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CImplant* implant = PlaceImplant();
+  ASSERT_NE(implant, nullptr);
+  wxPoint ends[2], centre;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetAxisEndItem(0), ends[0]));
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetAxisEndItem(1), ends[1]));
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), centre));
+  const double length = std::hypot(ends[0].x - ends[1].x, ends[0].y - ends[1].y);
+  ASSERT_GT(length, 20.0);
+  const double ux = (ends[0].x - ends[1].x) / length, uy = (ends[0].y - ends[1].y) / length;
+  const wxSize size = ViewPanel(kViewKindOblique)->GetScreenRect().GetSize();
+  // 30 pixels beyond each end along the axis.
+  for (double side : {1.0, -1.0}) {
+    const wxPoint& end = side > 0 ? ends[0] : ends[1];
+    const double x = end.x + side * 30 * ux, y = end.y + side * 30 * uy;
+    ASSERT_TRUE(x > 0 && y > 0 && x < size.x && y < size.y) << "the distance does not fit the view";
+  }
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindOblique, (ends[0].x + 30 * ux + 0.5) / size.x, (ends[0].y + 30 * uy + 0.5) / size.y);
+  ClickIn(kViewKindOblique, (ends[1].x - 30 * ux + 0.5) / size.x, (ends[1].y - 30 * uy + 0.5) / size.y);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  if (Panel()->GetMouseMode() != Voruzo::kModeSelection) ChooseMode(Voruzo::kModeSelection, 0);
+  auto* distance = dynamic_cast<CMeasure2D*>(LibraryObject(Row(Voruzo::kGroupMeasure, 0)->m_id));
+  ASSERT_NE(distance, nullptr);
+  ASSERT_EQ(distance->GetLine()->GetControlPointCount(), 2);
+  std::vector<std::array<double, 3>> drawn;
+  for (int i = 0; i < 2; ++i) {
+    const double* p = distance->GetLine()->GetControlPoint(i);
+    drawn.push_back({p[0], p[1], p[2]});
+  }
+  const auto expectDistanceKept = [&](const char* after) {
+    for (int i = 0; i < 2; ++i)
+      for (int a = 0; a < 3; ++a)
+        EXPECT_DOUBLE_EQ(distance->GetLine()->GetControlPoint(i)[a], drawn[i][a]) << "point " << i << " after " << after;
+  };
+  guitest::Pump();
+  Shot("implant-under-distance-0-drawn");
+
+  const double gap = TurnByAxisEnd(kViewKindOblique, implant, nullptr);
+  ASSERT_GE(gap, 0.0);
+  EXPECT_LE(gap, 3.0) << "the axis end was not taken";
+  expectDistanceKept("the turn");
+  Shot("implant-under-distance-1-turned");
+
+  wxPoint at;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), at));
+  ASSERT_LE(std::hypot(at.x - centre.x, at.y - centre.y), 2.0) << "the turn moved the centre";
+  // Across the distance's line.
+  const wxPoint across(int(std::lround(-uy * 30)), int(std::lround(ux * 30)));
+  DragPanel(kViewKindOblique, centre, {centre + across / 3, centre + across * 2 / 3, centre + across});
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), at));
+  EXPECT_LE(std::hypot(at.x - (centre + across).x, at.y - (centre + across).y), 3.0) << "the centre was not taken";
+  expectDistanceKept("the move");
+  Shot("implant-under-distance-2-moved");
 }
 
 // A canal drawn along the panoramic view: once it is made (the tool hands back to the selection
