@@ -2,8 +2,10 @@
 // redraw at once after a split, a change of unit and a slab (a measure stays drawn, the slice
 // positions change their unit), the layout's screen shot holds what the screen shows, the
 // panoramic curve's section segment follows its arrows and the curve, a placed implant follows
-// the pointer from a few pixels around its handle, and a canal's row and handles are those of the
-// canal only.
+// the pointer from a few pixels around its handle and is taken before a distance drawn under its
+// handles, a canal's row and handles are those of the canal only and a canal drawn along the
+// panoramic view is drawn there whole, and the Oblique Slicing page's views write the patient's
+// directions.
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
@@ -132,6 +134,18 @@ class DemoHeadEditing : public guitest::DemoHeadWindow {
     }
     sim.MouseUp();
     guitest::Sleep(0.4);
+  }
+  // On the curved page, a canal of three points clicked down along the panoramic view, the last
+  // twice; null when it was not made.
+  CRootCanal* DrawCanalAlongThePanoramic() {
+    if (!LoadCurvedPage(guitest::DemoHeadSeries())) return nullptr;
+    ChooseMode(Voruzo::kModeCanal, 0);
+    ClickIn(kViewKindPanoramic, 0.3, 0.45);
+    ClickIn(kViewKindPanoramic, 0.5, 0.6);
+    ClickIn(kViewKindPanoramic, 0.7, 0.75, true);
+    if (!WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20)) return nullptr;
+    auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(Row(Voruzo::kGroupCanal, 0)->m_id));
+    return canal && canal->GetSpline()->GetControlPointCount() == 3 ? canal : nullptr;
   }
   std::string StatusText() {
     auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
@@ -789,18 +803,10 @@ TEST_F(ImplantDragWindow, TheImplantsHandlesAreTakenBeforeADistanceLineUnderThem
 // only where they lie on the slice those views show. Every canal point was drawn in every 2D view
 // until the next scroll.
 TEST_F(DemoHeadEditing, ACanalsHandlesShowOnlyOnTheirSlice) {
-  const std::string demo = guitest::DemoHeadSeries();
-  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
-  ASSERT_TRUE(LoadCurvedPage(demo));
-  ChooseMode(Voruzo::kModeCanal, 0);
-  ClickIn(kViewKindPanoramic, 0.3, 0.45);
-  ClickIn(kViewKindPanoramic, 0.5, 0.6);
-  ClickIn(kViewKindPanoramic, 0.7, 0.75, true);
-  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
-  ASSERT_TRUE(WaitUntil([this] { return Panel()->GetMouseMode() == Voruzo::kModeSelection; }, 10));
-  auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(Row(Voruzo::kGroupCanal, 0)->m_id));
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CRootCanal* canal = DrawCanalAlongThePanoramic();
   ASSERT_NE(canal, nullptr);
-  ASSERT_EQ(canal->GetSpline()->GetControlPointCount(), 3);
+  ASSERT_TRUE(WaitUntil([this] { return Panel()->GetMouseMode() == Voruzo::kModeSelection; }, 10));
   guitest::Pump();
   Shot("editing-canal-handles-on-their-slice");
 
@@ -916,4 +922,51 @@ TEST_F(DemoHeadEditing, TheObliquePagesViewsWriteThePatientsDirections) {
   EXPECT_TRUE(first.rfind("R,L,", 0) == 0 || first.rfind("L,R,", 0) == 0) << first;
   EXPECT_TRUE(second.rfind("A,P,", 0) == 0 || second.rfind("P,A,", 0) == 0) << second;
   EXPECT_EQ(lettersOf(kViewKindOrient3), axial);
+}
+
+// A canal drawn by three clicks along the panoramic view is drawn there whole along the points
+// placed: from its first point to its last, every column of the view holds its band, open (its
+// two sides apart, not pinched to a line), and the band passes through each point. The panoramic
+// surface is curved: the canal between two points clicked on it was drawn where its straight run
+// met the surface only, pinched and broken between the first two.
+TEST_F(DemoHeadEditing, ACanalDrawnInThePanoramicIsDrawnWholeThere) {
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CRootCanal* canal = DrawCanalAlongThePanoramic();
+  ASSERT_NE(canal, nullptr);
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
+  Shot("canal-in-panoramic-whole");
+  wxPoint points[3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ItemOnScreen(kViewKindPanoramic, canal->GetSpline()->GetControlItem(i), points[i]));
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Capture(kViewKindPanoramic, rgb, w, h));
+  const auto orange = [&](int x, int y) {
+    const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+    return p[0] > 180 && p[1] > 70 && p[1] < 170 && p[2] < 60;
+  };
+  // The band's top and bottom rows in a column, -1 without any.
+  const auto band = [&](int x, int& top, int& bottom) {
+    top = bottom = -1;
+    for (int y = 0; y < h; ++y)
+      if (orange(x, y)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  };
+  int missing = 0, pinched = 0;
+  for (int x = points[0].x + 1; x < points[2].x; ++x) {
+    int top = 0, bottom = 0;
+    band(x, top, bottom);
+    if (top < 0)
+      ++missing;
+    else if (bottom - top < 3)
+      ++pinched;
+  }
+  EXPECT_EQ(missing, 0) << "columns without the canal between " << points[0].x << " and " << points[2].x;
+  EXPECT_EQ(pinched, 0) << "columns where the canal is pinched";
+  for (const wxPoint& point : points) {
+    int top = 0, bottom = 0;
+    band(point.x, top, bottom);
+    EXPECT_LE(std::abs((top + bottom) / 2 - point.y), 3) << "the band misses the point at " << point.x << "," << point.y;
+  }
 }
