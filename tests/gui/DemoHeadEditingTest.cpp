@@ -37,6 +37,9 @@
 #include "appcore/snapshots/SnapshotManager.h"
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
+#include "gui/gallery/GalleryController.h"
+#include "gui/gallery/ImageGallery.h"
+#include "gui/gallery/ListPanelGallery.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
@@ -72,6 +75,7 @@
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Button2.h"
 #include "widgets/basics/ColourPicker.h"
+#include "widgets/advanced/PanelList.h"
 #include "widgets/basics/ToggleButton.h"
 
 namespace {
@@ -969,4 +973,39 @@ TEST_F(DemoHeadEditing, ACanalDrawnInThePanoramicIsDrawnWholeThere) {
     band(point.x, top, bottom);
     EXPECT_LE(std::abs((top + bottom) / 2 - point.y), 3) << "the band misses the point at " << point.x << "," << point.y;
   }
+}
+
+// A screen shot taken with the export panel's camera is named in the status bar; erased in the
+// gallery (its row selected, Erase, Yes), its file goes and the status bar says it was erased,
+// no longer naming the file as saved.
+TEST_F(DemoHeadEditing, AScreenShotErasedInTheGalleryIsNoLongerNamedInTheStatusBar) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  Voruzo::ImageGallery* strip = m_frame->GetGallery();
+  ASSERT_NE(strip, nullptr);
+  guitest::Click(m_frame->GetGalleryToggle());
+  ASSERT_TRUE(WaitUntil([&] { return strip->IsShown(); }, 5));
+  auto* snapshots = VoruzoCore::SnapshotManager::GetInstance();
+  const auto known = snapshots->GetSnapshots();
+  auto* exportPanel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(exportPanel, nullptr);
+  guitest::Click(exportPanel->GetScreenShotButton());
+  ASSERT_TRUE(WaitUntil([&] { return snapshots->GetSnapshots().size() == known.size() + 1; }, 30));
+  std::string file;
+  for (const auto& entry : snapshots->GetSnapshots())
+    if (!known.count(entry.first)) file = entry.first.utf8_string();
+  const std::string name = wxFileName(wxString::FromUTF8(file)).GetFullName().utf8_string();
+  ASSERT_TRUE(WaitUntil([&] { return StatusText().find(name) != std::string::npos; }, 10)) << StatusText();
+  Gallery::GUI::ListPanelGallery* list = strip->GetListPanel();
+  ASSERT_TRUE(WaitUntil([&] { return list->GetController()->FindItem(file) >= 0; }, 30));
+  list->GetList()->DeselectAll();
+  list->GetList()->SelectItem(list->GetController()->FindItem(file));
+  guitest::Click(list->GetEraseButton());
+  ASSERT_TRUE(WaitUntil([&] { return list->GetController()->FindItem(file) < 0; }, 10));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  guitest::Pump();
+  Shot("gallery-erased-status");
+  EXPECT_EQ(StatusText().find(name), std::string::npos) << StatusText();
+  EXPECT_NE(StatusText().find("erased"), std::string::npos) << StatusText();
 }
