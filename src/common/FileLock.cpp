@@ -81,12 +81,17 @@ bool PathNamesOpenFile(const std::string& path, int descriptor, struct stat* nam
   return true;
 }
 
-FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait,
+                   const std::function<void(double spent)>& waiting) {
   if (path.empty()) {
     m_reason = "no lock file";
     return;
   }
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + wait;
+  // When the waiting was last told (none yet).
+  std::chrono::steady_clock::time_point told{};
+  bool toldOnce = false;
   // A lock file removed while it is waited for (by a user tidying the folder, a sync or restore
   // tool) is replaced by the next program that comes, which locks the new file: the lock of the
   // removed one would keep nobody out, so the file at the path is taken again, within the wait.
@@ -121,11 +126,17 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
         ::close(descriptor);
         return;
       }
-      if (std::chrono::steady_clock::now() >= deadline) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) {
         m_state = State::kBusy;
         m_reason = "another program holds the lock";
         ::close(descriptor);
         return;
+      }
+      if (waiting && (!toldOnce || now - told >= std::chrono::milliseconds(100))) {
+        waiting(toldOnce ? std::chrono::duration<double>(now - start) / wait : 0.0);
+        toldOnce = true;
+        told = now;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

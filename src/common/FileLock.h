@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -33,8 +34,12 @@ class FileLock {
   // is held on the file the path names when it is taken: one removed or replaced while it was
   // waited for is left for the file now there, within the same wait. A thread that holds it
   // already shares its own hold at once: a step held as a whole may call one that holds the
-  // lock for itself. Released when the last of the thread's holds ends.
-  FileLock(const std::string& path, std::chrono::milliseconds wait);
+  // lock for itself. Released when the last of the thread's holds ends. `waiting`, when given,
+  // is called on the calling thread once another holder is found, and then about every tenth of
+  // a second while it is waited for, with the share of the wait spent (0 at first, below 1):
+  // a thread that blocks a window meanwhile says there that it waits.
+  FileLock(const std::string& path, std::chrono::milliseconds wait,
+           const std::function<void(double spent)>& waiting = nullptr);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

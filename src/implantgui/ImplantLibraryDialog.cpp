@@ -136,11 +136,7 @@ bool wxImplantPanel::Reload() {
 void wxImplantPanel::OfferRebuild(const wxString& problem) {
   if (!m_manager || !m_manager->IsDataBaseDamaged()) return;
   const wxString question =
-      problem + "\n\n" +
-      _("Rebuild the implant data base? Every implant that can still be read from it is kept, "
-        "your personal implants first among them; the catalogue files waiting in the library "
-        "folder, and the program's starter catalogue where it has one, are imported again, and "
-        "the damaged file stays beside the new one.");
+      problem + "\n\n" + _("Rebuild the implant data base?") + " " + m_manager->DescribeRebuild();
   if (ZenaraDental::ShowMessageBox(question, _("Implant Library"),
                                    wxYES_NO | wxICON_EXCLAMATION | wxCENTRE) != wxYES)
     return;

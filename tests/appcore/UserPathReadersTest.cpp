@@ -127,12 +127,12 @@ TEST_F(UserPathReaders, ReadARegularFileAndRefuseAPipe) {
     const std::string path = PathOf(reader);
     ASSERT_FALSE(reader.contents.empty());
     std::ofstream(path, std::ios::binary) << reader.contents;
-    if (reader.tellsRead) EXPECT_TRUE(reader.read(path));
+    if (reader.tellsRead) { EXPECT_TRUE(reader.read(path)); }
     ASSERT_EQ(::unlink(path.c_str()), 0);
     ASSERT_TRUE(zdtest::MakePipe(path));
     const bool read = zdtest::ReadWithoutWaitingOn(path, [&] { return reader.read(path); },
                                                    reader.name, 10);
-    if (reader.tellsRead) EXPECT_FALSE(read);
+    if (reader.tellsRead) { EXPECT_FALSE(read); }
     ::unlink(path.c_str());
   }
 }
@@ -170,7 +170,7 @@ TEST_F(UserPathReaders, APipeSwappedInWhileTheyReadNeverHangsThem) {
     stop = true;
     swapper.join();
     EXPECT_GE(turns, 300) << "the path was hardly turned within a minute";
-    if (reader.tellsRead) EXPECT_GT(read, 0) << "no read of " << reads << " found the file";
+    if (reader.tellsRead) { EXPECT_GT(read, 0) << "no read of " << reads << " found the file"; }
     ::unlink(path.c_str());
   }
 }

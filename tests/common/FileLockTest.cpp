@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TestData.h"
 
@@ -78,6 +80,24 @@ TEST(FileLock, AnotherHolderIsWaitedForABoundedTimeAndTheEndOfAHoldReleasesIt) {
   const FileLock taken(path, 60s);
   release.join();
   EXPECT_TRUE(taken.Held()) << taken.Reason();
+}
+
+// A wait for another holder is told to the waiting thread at once and then as it goes on, with
+// the share of the wait spent; a lock free at once tells nothing.
+TEST(FileLock, AWaitForAnotherHolderIsToldAsItGoesOn) {
+  const std::string path = zdtest::MakeTempDir() + "/.lock";
+  std::vector<double> told;
+  const auto tell = [&told](double spent) { told.push_back(spent); };
+  EXPECT_TRUE(FileLock(path, 300ms, tell).Held());
+  EXPECT_TRUE(told.empty()) << "a lock free at once told a wait";
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(FileLock(path, 300ms, tell).GetState(), FileLock::State::kBusy);
+  ::close(other);
+  ASSERT_FALSE(told.empty()) << "the wait was not told";
+  EXPECT_EQ(told.front(), 0.0);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_LT(told.back(), 1.0);
 }
 
 // A step held as a whole calls one that holds the lock for itself (a save that reads the

@@ -857,7 +857,7 @@ TEST(PixelTransformer, AFrameWhoseDecoderStopsBeforeItsDataEndsIsDamaged) {
     damaged = frames;
     pixeltest::SetItem(damaged, 0, 0, c.frame);
     ASSERT_EQ(decoder->DecodeContainer(damaged), c.decodes);
-    if (c.decodes) EXPECT_EQ(MaxDifference(p, damaged), 0);
+    if (c.decodes) { EXPECT_EQ(MaxDifference(p, damaged), 0); }
   }
 }
 

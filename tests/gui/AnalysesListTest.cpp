@@ -298,7 +298,7 @@ TEST_F(AnalysesList, RemovingRowsDeletesTheirFilesAndFollowsTheSelection) {
   ASSERT_TRUE(dialog->SelectAnalysisRow(Rows()[0]->GetFile()));
   guitest::Pump();
   for (ContextItem* row : Rows())
-    if (row->GetFile().SameAs(second)) EXPECT_EQ(dateText(row)->GetForegroundColour(), wxColour(128, 128, 128));
+    if (row->GetFile().SameAs(second)) { EXPECT_EQ(dateText(row)->GetForegroundColour(), wxColour(128, 128, 128)); }
   ASSERT_TRUE(dialog->SelectAnalysisRow(second));
   guitest::Pump();
 

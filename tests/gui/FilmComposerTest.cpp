@@ -262,8 +262,9 @@ TEST(FilmComposer, TheExportPanelOffersItExactlyWhenConfiguredAndElseTheViewsPri
     auto* panel = new Voruzo::ToolExport(frame, Voruzo::ExportPrograms::Installed());
     ASSERT_TRUE(panel->GetFolderButton());
     EXPECT_EQ(panel->GetFolderButton()->IsEnabled(), exportFolder);
-    if (!exportFolder)
+    if (!exportFolder) {
       EXPECT_EQ(panel->GetFolderButton()->GetToolTipText(), "Open the screen shot directory\nOpen a volume first.");
+    }
   }
   {
     ZenaraDental::VoruzoParamExport settings;

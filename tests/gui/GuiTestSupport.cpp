@@ -24,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <functional>
@@ -554,6 +555,23 @@ bool PressLeftButton(bool down) {
 
 void SyncProgramDisplay() {
   if (auto* own = static_cast<Display*>(wxGetX11Display())) XSync(own, False);
+}
+
+std::string CursorImage() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::string();
+  std::string image;
+  int event = 0, error = 0;
+  if (XFixesQueryExtension(display, &event, &error)) {
+    if (XFixesCursorImage* cursor = XFixesGetCursorImage(display)) {
+      image = std::to_string(cursor->width) + "x" + std::to_string(cursor->height) + "+" +
+              std::to_string(cursor->xhot) + "+" + std::to_string(cursor->yhot) + ":";
+      for (int i = 0; i < cursor->width * cursor->height; ++i) image += std::to_string(cursor->pixels[i]) + ",";
+      XFree(cursor);
+    }
+  }
+  XCloseDisplay(display);
+  return image;
 }
 
 std::string GrabScreen(const int rect[4], const std::string& name) {

@@ -83,6 +83,9 @@ bool PressLeftButton(bool down);
 // What the screen shows in a rectangle, as packed RGB rows, saved as a PNG in the screenshot
 // folder when `name` is not empty; empty when the display cannot be read.
 std::string GrabScreen(const int rect[4], const std::string& name);
+// The pointer's cursor as the display server shows it now (its size, hot spot and pixels), to
+// tell one cursor from another; empty where the server cannot say. Safe from any thread.
+std::string CursorImage();
 // Waits until the server has handled what the program's own connection sent it (its frames put
 // on the screen among them), so that a grab made next shows them.
 void SyncProgramDisplay();

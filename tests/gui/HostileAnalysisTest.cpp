@@ -12,15 +12,19 @@
 #include <wx/utils.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DemoHeadWindow.h"
+#include "FolderWatch.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "LogCapture.h"
@@ -32,6 +36,7 @@
 #include "appcore/params/VoruzoParamMPR.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/shell/StatusBar.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
 #include "visu/core/CVisuManager.h"
@@ -48,6 +53,16 @@
 namespace {
 
 using Voruzo::PatientDialog;
+
+// An analysis whose visual part holds `objects` (the family elements' content), as the program
+// writes one.
+std::string AnalysisWith(const std::string& family, const std::string& objects);
+
+// One distance measure on an axial slice, as an analysis holds it.
+const char kOneMeasure[] =
+    "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
+    "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
+    "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
 
 class HostileAnalysisWindow : public guitest::DemoHeadWindow {
  protected:
@@ -85,6 +100,19 @@ class HostileAnalysisWindow : public guitest::DemoHeadWindow {
     }
     zdtest::WriteFileBytes(m_path, m_hostile);
     return true;
+  }
+
+  // The series with an analysis of one distance measure beside it (kOneMeasure), in a folder of
+  // its own under `under` (as MakeHostileSeries), `prepare` run then, loaded through the start
+  // dialog, its measure listed and the dialog gone. m_folder stays empty when the demo head is
+  // missing.
+  void OpenWithOneMeasure(const std::string& under = std::string(),
+                          const std::function<void()>& prepare = nullptr) {
+    if (!MakeHostileSeries(AnalysisWith("Measures", kOneMeasure), under)) return;
+    if (prepare) prepare();
+    ASSERT_NO_FATAL_FAILURE(LoadMadeSeries());
+    ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
+    m_dialog.reset();
   }
 
   // OK pressed until the dialog leaves the state `from`.
@@ -421,16 +449,8 @@ TEST_F(HostileAnalysisWindow, TheMostImplantsAreDrawnAndTheWindowFollowsTheWheel
 TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKeptWhole) {
   zdtest::SmallFileSystem disk;
   ZD_REQUIRE_SMALL_FILE_SYSTEM(disk);
-  const std::string measure =
-      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
-      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
-      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
-  if (!MakeHostileSeries(AnalysisWith("Measures", measure), disk.Path()))
-    GTEST_SKIP() << "the demo head CT is not installed";
-  LoadMadeSeries();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
-  m_dialog.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure(disk.Path()));
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
   m_boxes.clear();
   const auto told = [this] {
     return std::count_if(m_boxes.begin(), m_boxes.end(), [](const std::string& box) {
@@ -479,17 +499,10 @@ TEST_F(HostileAnalysisWindow, AnAnalysisTheWindowCannotWriteBackIsToldOnceAndKep
 // the window's write-back keeps both, ours as a new analysis of the series, and says so; the
 // other one's file keeps its bytes.
 TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoesBesideIt) {
-  const std::string ours =
-      "<Measure id=\"1\" objecttype=\"e_Measure2D_Segment\" pipelinetype=\"PL_Z\" active=\"1\" "
-      "visibility=\"1\" R=\"0\" G=\"1\" B=\"0\"><Point x=\"40\" y=\"40\" z=\"10\"/><Point "
-      "x=\"80\" y=\"60\" z=\"10\"/></Measure>";
-  if (!MakeHostileSeries(AnalysisWith("Measures", ours))) GTEST_SKIP() << "the demo head CT is not installed";
-  LoadMadeSeries();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 60));
-  m_dialog.reset();
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure());
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
   m_boxes.clear();
-  std::string theirs = AnalysisWith("Measures", ours);
+  std::string theirs = AnalysisWith("Measures", kOneMeasure);
   theirs.replace(theirs.find("e_Measure2D_Segment"), 19, "e_Measure2D_Polyline");
   // With the series' reference, which the opening gave the analysis.
   const std::string reference = "<Reference>" + GetReferenceFromDicom(m_slice).utf8_string() + "</Reference>";
@@ -504,7 +517,7 @@ TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoes
   beside.SetName(m_analysis.GetName() + "_01");
   const std::string kept = zdtest::ReadFileBytes(beside.GetFullPath().utf8_string());
   EXPECT_NE(kept.find("e_Measure2D_Segment"), std::string::npos) << "our measure is not kept";
-  EXPECT_NE(kept.find("Many (copy)"), std::string::npos);
+  EXPECT_NE(kept.find("Many (copy 1)"), std::string::npos);
   // Whole from the start, though the window holds the series by its folder: the next start has
   // nothing to write into it.
   EXPECT_NE(kept.find(reference), std::string::npos) << "the copy lacks the series' reference";
@@ -517,6 +530,106 @@ TEST_F(HostileAnalysisWindow, AnAnalysisSavedElsewhereMeanwhileIsKeptAndOursGoes
 }
 
 }  // namespace
+
+// A save kept waiting by another program's turn on the analyses says so while the window's thread
+// waits: the status bar's text with its bar filling up to the end of the wait, drawn at once, and
+// the wait cursor over the window. Once the other program lets go, the save goes into the
+// analysis, not beside it, and the bar no longer says it waits. The window stood still for up to
+// 10 s with nothing shown.
+TEST_F(HostileAnalysisWindow, ASaveKeptWaitingByAnotherProgramSaysSoWhileItWaits) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure());
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 60));
+  m_boxes.clear();
+  auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
+  ASSERT_NE(bar, nullptr);
+  const wxRect on = bar->GetScreenRect();
+  const int rect[4] = {on.x, on.y, on.width, on.height};
+  wxUIActionSimulator().MouseMove(on.x + on.width / 4, on.y + on.height / 2);
+  ASSERT_TRUE(guitest::WaitUntil([&] { return wxGetMousePosition() == wxPoint(on.x + on.width / 4, on.y + on.height / 2); }, 5));
+  guitest::Pump();
+  guitest::SyncProgramDisplay();
+  const std::string before = guitest::GrabScreen(rect, std::string()), arrow = guitest::CursorImage();
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(arrow.empty()) << "the display server does not show its cursor";
+  guitest::StatusRecorder recorded;
+
+  // Another program's save under way: it holds the analyses' lock until the window shows its wait.
+  const std::string lock = m_folder + "/" + kAnalysesLockName;
+  const int other = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  zdtest::FolderWatch watch(m_folder, IN_OPEN);
+  ASSERT_TRUE(watch.Ok());
+  bool waited = false, drawn = false, busy = false;
+  std::thread otherProgram([&] {
+    waited = watch.WaitFor([](const zdtest::FolderWatch::Event& event) { return event.name == kAnalysesLockName; },
+                           -1, std::chrono::seconds(20));
+    // What the screen shows while the window's thread waits (it paints nothing more itself).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (waited && std::chrono::steady_clock::now() < until && !(drawn && busy)) {
+      drawn = drawn || guitest::GrabScreen(rect, std::string()) != before;
+      busy = busy || guitest::CursorImage() != arrow;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    guitest::GrabScreen(rect, "analysis-save-waits-status-bar");
+    ::close(other);
+  });
+  m_frame->RequestFirstPageContext();
+  otherProgram.join();
+  EXPECT_TRUE(waited) << "the save did not wait for the lock";
+  EXPECT_TRUE(drawn) << "the status bar did not change while the save waited";
+  EXPECT_TRUE(busy) << "the cursor did not change while the save waited";
+  EXPECT_TRUE(recorded.Saw("Waiting for another program's save"));
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+  EXPECT_EQ(bar->GetStatusText(Voruzo::StatusBar::kTextField).Find("Waiting"), wxNOT_FOUND)
+      << bar->GetStatusText(Voruzo::StatusBar::kTextField);
+  EXPECT_FALSE(bar->GetGauge()->IsShown());
+}
+
+// A series whose folder's lock file cannot be used (a folder planted in its place): the opening
+// says once that saves there are not guarded against another program, and the window's saves go
+// on, unsaid: the analysis is written back with what the window changed.
+TEST_F(HostileAnalysisWindow, AFolderWhoseLockCannotBeUsedIsToldOnceAndItsSavesGoOn) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure(
+      std::string(), [this] { std::filesystem::create_directory(m_folder + "/" + kAnalysesLockName); }));
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
+  const auto told = [this] {
+    return std::count_if(m_boxes.begin(), m_boxes.end(), [](const std::string& box) {
+      return box.find("are not guarded against another program") != std::string::npos;
+    });
+  };
+  ASSERT_EQ(told(), 1) << (m_boxes.empty() ? std::string("no box") : m_boxes.front());
+  EXPECT_NE(m_boxes.front().find(m_folder), std::string::npos) << m_boxes.front();
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, m_path.c_str(), old, 0), 0);
+  WheelIn(kViewKindAxial, 0.5, 0.5, 3);
+  m_frame->RequestFirstPageContext();
+  m_frame->ResetViewer();
+  guitest::Pump();
+  EXPECT_EQ(told(), 1) << "told again";
+  struct stat info {};
+  ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
+  EXPECT_NE(info.st_mtime, 1000000000) << "the analysis was not written back";
+  EXPECT_NE(zdtest::ReadFileBytes(m_path).find("e_Measure2D_Segment"), std::string::npos);
+}
+
+// The objects of an analysis opened are listed in the tools column as they are drawn: the page of
+// the first kind the analysis holds shows with its rows on the screen, and a row's remove button
+// takes its object away. The page stayed hidden until a tool was chosen, so the objects could not
+// be picked or removed from the list.
+TEST_F(HostileAnalysisWindow, TheToolsColumnListsTheObjectsOfTheAnalysisOpened) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithOneMeasure());
+  if (m_folder.empty()) GTEST_SKIP() << "the demo head CT is not installed";
+  EXPECT_TRUE(guitest::WaitUntil([this] { return Row(Voruzo::kGroupMeasure, 0)->IsShownOnScreen(); }, 10))
+      << "the measure's row is not shown";
+  EXPECT_EQ(Panel()->GetCurrentPage(), Panel()->GetPage(Voruzo::kGroupMeasure));
+  Shot("analysis-opened-objects-listed");
+  ASSERT_TRUE(Row(Voruzo::kGroupMeasure, 0)->m_remove->IsShownOnScreen());
+  guitest::Click(Row(Voruzo::kGroupMeasure, 0)->m_remove);
+  EXPECT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 0 && Count(e_Measure2D) == 0; }, 10))
+      << Rows(Voruzo::kGroupMeasure) << " rows, " << Count(e_Measure2D) << " measures";
+}
 
 // Finite values no view can show (a window of level and width 1e6, a camera 1e6 mm away or with
 // its focal point at its position or its view-up along its line of sight, a width of 0, a canal

@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,9 @@
 #include "appcore/messages/MessageBoxHook.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "gui/shell/MessageBoxDialog.h"
+#include "visu/pipelines/VisuTypes.h"
+#include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/tools/ListItem.h"
 #include "gui/tools/ToolFunction.h"
@@ -51,19 +55,21 @@ class ShownBoxes {
   std::string m_previous;
 };
 
-enum class Leave { Escape, Close, Enter };
+enum class Leave { Escape, Close, Enter, Yes };
 
 const char* Name(Leave how) {
   switch (how) {
     case Leave::Escape: return "Escape";
     case Leave::Close: return "the title bar's close";
+    case Leave::Yes: return "its Yes button";
     default: return "Enter";
   }
 }
 
 // Once a box titled `caption` is on the screen and active, `look` reads it (the box, and its
 // client area on the screen as the window manager lists it), then the box is left as a user
-// does: Escape or Enter typed, or the window manager asked to close it as its close button does.
+// does: Escape or Enter typed, its Yes button clicked, or the window manager asked to close it
+// as its close button does.
 class BoxAnswerer {
  public:
   using Look = std::function<void(Voruzo::MessageBoxDialog&, const int rect[4])>;
@@ -88,6 +94,9 @@ class BoxAnswerer {
         case Leave::Escape: keys.Char(WXK_ESCAPE); break;
         case Leave::Enter: keys.Char(WXK_RETURN); break;
         case Leave::Close: guitest::CloseClientWindow(box.id); break;
+        case Leave::Yes:
+          if (wxWindow* yes = dialog->FindWindow(wxID_YES)) guitest::Click(yes);
+          break;
       }
     });
     m_timer.Start(100);
@@ -260,6 +269,66 @@ TEST_F(ArchQuestionWindow, EscapeOrCloseOnTheQuestionKeepsTheArchAndItsViews) {
   }
   Shot("arch-question-left");
   ZenaraDental::SetMessageBoxHook(answering);
+}
+
+// Closing the window while an arch or a canal is being drawn, which the close drops, asks first
+// in the program's box: left with Escape, the window stays and the drawing goes on (the arch's
+// next clicks finish it); answered Yes, the window closes, and the analysis it writes holds no
+// half-drawn canal. Both went without a word.
+TEST_F(ArchQuestionWindow, ClosingTheWindowWhileAnArchOrACanalIsDrawnAsksFirst) {
+  ZD_REQUIRE_WINDOW_MANAGER();
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadCurvedPage(demo));
+  // The start dialog goes before the window that holds it.
+  m_dialog.reset();
+  const std::string analysis =
+      m_frame->GetPageGraphicalObjects().front()->GetContextFile().GetFullPath().utf8_string();
+  // The automatic arch replaced (the question answered Yes), a new one begun with two points.
+  ChooseMode(Voruzo::kModeArch, 0);
+  ASSERT_EQ(Rows(Voruzo::kGroupArch), 0);
+  ClickIn(kViewKindAxial, 0.3, 0.6);
+  ClickIn(kViewKindAxial, 0.36, 0.4);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Panel()->GetDrawnFamily() == 1024; }, 10)) << "no arch begun";
+  const unsigned long window = guitest::XWindowOf(m_frame);
+  ASSERT_NE(window, 0u);
+  ZenaraDental::MessageBoxHook recorded = ZenaraDental::SetMessageBoxHook(m_previousBox);
+  // Closed as the title bar's close button closes it, the question answered as `how`; what the
+  // question said in `text`.
+  const auto close = [&](Leave how, const std::string& shot, std::string& text) {
+    ShownBoxes shown;
+    BoxAnswerer answerer("Message", how, [&](Voruzo::MessageBoxDialog& box, const int rect[4]) {
+      text = box.GetMessage().utf8_string();
+      guitest::GrabScreen(rect, shot);
+    });
+    guitest::CloseClientWindow(window);
+    return guitest::WaitUntil([&] { return answerer.Done(); }, 20);
+  };
+  std::string asked;
+  ASSERT_TRUE(close(Leave::Escape, "close-question-arch", asked)) << "no question came";
+  EXPECT_NE(asked.find("The arch being drawn is not finished"), std::string::npos) << asked;
+  guitest::Sleep(1.0);
+  ASSERT_TRUE(m_frame->IsShown()) << "the window closed";
+  ZenaraDental::SetMessageBoxHook(recorded);
+  ClickIn(kViewKindAxial, 0.5, 0.3);
+  ClickIn(kViewKindAxial, 0.64, 0.4);
+  ClickIn(kViewKindAxial, 0.7, 0.6, true);
+  EXPECT_TRUE(guitest::WaitUntil([this] { return Rows(Voruzo::kGroupArch) == 1; }, 20)) << "the arch was not kept drawing";
+
+  ChooseMode(Voruzo::kModeCanal, 0);
+  ClickIn(kViewKindAxial, 0.45, 0.5);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return Panel()->GetDrawnFamily() == 4096 && Count(e_RootCanal) == 1; }, 10))
+      << "no canal begun";
+  ZenaraDental::SetMessageBoxHook(m_previousBox);
+  const wxWeakRef<Voruzo::MainFrame> frame(m_frame);
+  ASSERT_TRUE(close(Leave::Yes, "close-question-canal", asked)) << "no question came";
+  EXPECT_NE(asked.find("The canal being drawn is not finished"), std::string::npos) << asked;
+  EXPECT_TRUE(guitest::WaitUntil([&] { return !frame || !frame->IsShown(); }, 20)) << "the window stayed";
+  ZenaraDental::SetMessageBoxHook(recorded);
+  m_frame = frame.get();
+  const std::string written = zdtest::ReadFileBytes(analysis);
+  EXPECT_NE(written.find("VisuVolume"), std::string::npos) << analysis;
+  EXPECT_EQ(written.find("e_RootCanal"), std::string::npos) << "the half-drawn canal was written";
 }
 
 }  // namespace

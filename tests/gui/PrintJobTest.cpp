@@ -167,8 +167,8 @@ TEST(PrintJobGroups, ASliceIsPrintedInItsViewsBlackWithItsMeasuresWhole) {
     // The slice where it was moved to, the view's black around it.
     EXPECT_EQ(picture.GetRed(c.shift[0], c.shift[1]), 100) << c.what;
     EXPECT_EQ(picture.GetRed(c.shift[0] + 23, c.shift[1] + 23), 100) << c.what;
-    if (c.shift[0] > 0) EXPECT_EQ(picture.GetRed(c.shift[0] - 1, 10), 0) << c.what;
-    if (c.height > c.shift[1] + 24) EXPECT_EQ(picture.GetRed(10, c.height - 1), 0) << c.what;
+    if (c.shift[0] > 0) { EXPECT_EQ(picture.GetRed(c.shift[0] - 1, 10), 0) << c.what; }
+    if (c.height > c.shift[1] + 24) { EXPECT_EQ(picture.GetRed(10, c.height - 1), 0) << c.what; }
     // The measure's points moved with the slice; the display-unit text stays where it was.
     const int moved[4] = {c.points[0] + c.shift[0], c.points[1] + c.shift[1],
                           c.points[2] + c.shift[0], c.points[3] + c.shift[1]};

@@ -181,7 +181,7 @@ TEST(ScreenshotFiles, ImagesAreGroupedByViewKindIntoFiles) {
   // validator.
   for (const auto& pair : files) {
     EXPECT_DOUBLE_EQ(std::stod("0" + DcmtkValue(pair.first, "0018,115e")), 1.0) << pair.first;
-    if (zdtest::HasDicomValidator()) EXPECT_EQ(ValidatorErrors(pair.first), "") << pair.first;
+    if (zdtest::HasDicomValidator()) { EXPECT_EQ(ValidatorErrors(pair.first), "") << pair.first; }
   }
 
   // Colour pictures: no window, no rescale, no spacing; still a valid file.
@@ -345,7 +345,7 @@ TEST(ScreenshotFiles, ASnapshotNamesTheSourcesDeviceOrTheProgramNeverAMix) {
     else
       EXPECT_EQ(DcmtkValue(file, "0018,1000"), c.written[2]);
     EXPECT_EQ(DcmtkValue(file, "0018,1020"), c.written[3]);
-    if (zdtest::HasDicomValidator()) EXPECT_EQ(ValidatorErrors(file), "") << file;
+    if (zdtest::HasDicomValidator()) { EXPECT_EQ(ValidatorErrors(file), "") << file; }
   }
 }
 

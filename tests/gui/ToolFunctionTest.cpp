@@ -399,8 +399,9 @@ TEST_F(FunctionPanel, AMeasuresValueReadsWholeInItsRow) {
     EXPECT_TRUE(wxRect(row->GetClientSize()).Contains(label->GetRect()));
     // Nothing of the row's own controls under the text.
     for (wxWindow* control : row->GetChildren())
-      if (control != label && control->IsShown())
+      if (control != label && control->IsShown()) {
         EXPECT_FALSE(control->GetRect().Intersects(label->GetRect())) << control->GetName();
+      }
   }
   guitest::SaveLengthUnit(0);
 }

@@ -458,8 +458,9 @@ Voruzo::PatientDialog* ToolsOpenToReformatStep(std::unique_ptr<Voruzo::PatientDi
   if (!panel) return nullptr;
   EXPECT_EQ(panel->GetVoxelSizeList()->GetCount(), 2u);  // 957µm and 1mm
   VoruzoParamUnits units;
-  if (units.Load(wxString()) && units.GetUnit() == 0)
+  if (units.Load(wxString()) && units.GetUnit() == 0) {
     EXPECT_EQ(panel->GetVoxelSizeList()->GetString(0), wxString::FromUTF8("957µm"));
+  }
   return dialog;
 }
 

@@ -609,6 +609,35 @@ TEST(ImplantLibraryFreshInstall, CreateYourOwnImplantWorksFromNothingAndAFailure
   wxLog::EnableLogging(true);
 }
 
+// The boxes the window raises, recorded instead of shown (a question is answered Yes when
+// `agree`, else No), for as long as it lives.
+class RecordedBoxes {
+ public:
+  explicit RecordedBoxes(bool agree = true)
+      : m_previous(SetMessageBoxHook([this, agree](const wxString& text, const wxString&,
+                                                   long style) {
+          boxes.emplace_back(ToStdString(text), style);
+          return (style & wxYES_NO) ? (agree ? wxYES : wxNO) : wxOK;
+        })) {}
+  ~RecordedBoxes() { SetMessageBoxHook(m_previous); }
+  RecordedBoxes(const RecordedBoxes&) = delete;
+  RecordedBoxes& operator=(const RecordedBoxes&) = delete;
+
+  std::vector<std::pair<std::string, long>> boxes;
+
+ private:
+  MessageBoxHook m_previous;
+};
+
+// The library window on the manager, shown where the tests look for it.
+wxImplantLibraryDlgParameters* OpenLibraryWindow(CImplantManager& manager) {
+  auto* dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
+  dialog->SetManager(&manager);
+  dialog->Move(10, 10);
+  dialog->Show();
+  return dialog;
+}
+
 // A damaged data base (a column missing) is said when the library window opens, with its path,
 // and rebuilt when the user agrees: the personal implant is in the list afterwards (alone: the
 // program brings no starter catalogue here).
@@ -627,19 +656,12 @@ TEST(ImplantLibraryDamagedDatabase, TheWindowSaysWhatIsWrongAndRebuildsOnRequest
   ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(library, key));
   ASSERT_TRUE(zdtest::DropColumn(library + "/implantLibrary.db",
                                  ImplantDatabaseKey::DatabaseKeyText(key), "model", "red"));
-  std::vector<std::pair<std::string, long>> boxes;
-  const MessageBoxHook previous =
-      SetMessageBoxHook([&boxes](const wxString& text, const wxString&, long style) {
-        boxes.emplace_back(ToStdString(text), style);
-        return (style & wxYES_NO) ? wxYES : wxOK;
-      });
+  RecordedBoxes recorded;
+  const auto& boxes = recorded.boxes;
   CImplantManager manager;
   ASSERT_TRUE(manager.SetLibraryPath(library));
   EXPECT_FALSE(manager.Initialize());
-  auto* dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
-  dialog->SetManager(&manager);
-  dialog->Move(10, 10);
-  dialog->Show();
+  auto* dialog = OpenLibraryWindow(manager);
   wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
   EXPECT_TRUE(PumpUntil([&] { return boxes.size() >= 2 && list->GetItemCount() == 1; }));
   Pump(200);
@@ -658,7 +680,6 @@ TEST(ImplantLibraryDamagedDatabase, TheWindowSaysWhatIsWrongAndRebuildsOnRequest
   EXPECT_EQ(dialog->GetImplantPanel()->GetMode(), wxImplantPanel::kList);
   dialog->Destroy();
   Pump(20);
-  SetMessageBoxHook(previous);
   wxLog::EnableLogging(true);
 }
 
@@ -698,19 +719,8 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
     fs::resize_file(file, c.half ? fs::file_size(file) / 2 : 20);
     std::unique_ptr<zdtest::ScopedEnv> data;
     if (!c.starter) data = std::make_unique<zdtest::ScopedEnv>("ZD_DATA_DIR", noData.c_str());
-    std::vector<std::pair<std::string, long>> boxes;
-    const MessageBoxHook previous =
-        SetMessageBoxHook([&boxes, &c](const wxString& text, const wxString&, long style) {
-          boxes.emplace_back(ToStdString(text), style);
-          return (style & wxYES_NO) ? (c.agree ? wxYES : wxNO) : wxOK;
-        });
-    const auto open = [](CImplantManager& manager) {
-      auto* dialog = new wxImplantLibraryDlgParameters(nullptr, wxID_ANY, "Implant Library");
-      dialog->SetManager(&manager);
-      dialog->Move(10, 10);
-      dialog->Show();
-      return dialog;
-    };
+    RecordedBoxes recorded(c.agree);
+    auto& boxes = recorded.boxes;
     if (!c.agree) {
       // This start and the next: the rebuild is offered, declined, and the window says what is
       // wrong under its empty list; the file stays as it was.
@@ -720,7 +730,7 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
         CImplantManager manager;
         ASSERT_TRUE(manager.SetLibraryPath(library));
         EXPECT_FALSE(manager.Initialize());
-        auto* dialog = open(manager);
+        auto* dialog = OpenLibraryWindow(manager);
         wxImplantListPanelEx* panel = dialog->GetImplantPanel()->GetListPanel();
         EXPECT_TRUE(PumpUntil([&] { return !boxes.empty() && panel->GetEmptyNote()->IsShown(); }));
         Pump(200);
@@ -738,14 +748,13 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
         dialog->Destroy();
         Pump(20);
       }
-      SetMessageBoxHook(previous);
       continue;
     }
     {
       CImplantManager manager;
       ASSERT_TRUE(manager.SetLibraryPath(library));
       EXPECT_FALSE(manager.Initialize());
-      auto* dialog = open(manager);
+      auto* dialog = OpenLibraryWindow(manager);
       wxImplantListPanelEx* panel = dialog->GetImplantPanel()->GetListPanel();
       EXPECT_TRUE(PumpUntil([&] {
         return boxes.size() >= 2 && !manager.IsDataBaseDamaged() &&
@@ -782,7 +791,7 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
       CImplantManager later;
       ASSERT_TRUE(later.SetLibraryPath(library));
       ASSERT_TRUE(later.Initialize());
-      auto* dialog = open(later);
+      auto* dialog = OpenLibraryWindow(later);
       Pump(300);
       wxImplantListPanelEx* panel = dialog->GetImplantPanel()->GetListPanel();
       wxStaticText* note = panel->GetEmptyNote();
@@ -813,7 +822,90 @@ TEST(ImplantLibraryDamagedDatabase, ACutDataBaseIsRebuiltWithTheStarterCatalogue
       dialog->Destroy();
       Pump(20);
     }
-    SetMessageBoxHook(previous);
+  }
+  wxLog::EnableLogging(true);
+}
+
+// A fresh install (no settings, an empty data folder) whose data base no key reads (cut inside a
+// page, written over with bytes of its own size) or whose key file is empty: the window offers the
+// rebuild, saying what is wrong (the key file named where it is at fault), that the starter
+// catalogue comes back with the implants of it the user had removed, and where the file is kept.
+// After Yes the list holds the starter catalogue, an implant of it can be chosen, and the file
+// lies unchanged where the box said.
+TEST(ImplantLibraryDamagedDatabase, AFileNoKeyReadsOrAnEmptyKeyFileIsOfferedTheRebuild) {
+  wxLog::EnableLogging(false);
+  const struct {
+    const char* name;
+    void (*fault)(const std::string& library);
+    const char* said;
+    const char* shot;
+  } cases[] = {
+      {"cut to 1,000 bytes",
+       [](const std::string& library) { fs::resize_file(library + "/implantLibrary.db", 1000); },
+       "implantLibrary.db is damaged: the file is 1000 bytes long, not a whole number", "cut"},
+      {"written over with bytes of its own size",
+       [](const std::string& library) {
+         const std::string file = library + "/implantLibrary.db";
+         ASSERT_TRUE(zdtest::DamageBytes(file, 0, fs::file_size(file)));
+       },
+       "implantLibrary.db cannot be read with the key file", "written-over"},
+      {"an empty key file",
+       [](const std::string& library) {
+         zdtest::WriteFileBytes(library + "/" + ImplantDatabaseKey::kKeyFileName, "");
+       },
+       "implantLibrary.key is empty", "empty-key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = zdtest::MakeTempDir();
+    fs::create_directories(root + "/machine");
+    const zdtest::ScopedEnv machineEnv("ZD_MACHINE_CONFIG_DIR", (root + "/machine").c_str());
+    const zdtest::ScopedEnv configEnv("XDG_CONFIG_HOME", (root + "/config").c_str());
+    const zdtest::ScopedEnv dataEnv("XDG_DATA_HOME", (root + "/data").c_str());
+    const std::string library = root + "/data/ZEDIDU/Morvantis/Implant Library";
+    {
+      CImplantManager first;
+      ASSERT_TRUE(first.Initialize()) << ToStdString(first.GetLibraryProblem());
+      ASSERT_EQ(first.GetLibraryPath(), library);
+    }
+    c.fault(library);
+    const std::string file = library + "/implantLibrary.db";
+    const std::string before = zdtest::ReadFileBytes(file);
+    RecordedBoxes recorded;
+    const auto& boxes = recorded.boxes;
+    CImplantManager manager;
+    EXPECT_FALSE(manager.Initialize());
+    auto* dialog = OpenLibraryWindow(manager);
+    wxImplantListEx* list = dialog->GetImplantPanel()->GetListPanel()->GetList();
+    EXPECT_TRUE(PumpUntil([&] {
+      return boxes.size() >= 2 && !manager.IsDataBaseDamaged() && list->GetItemCount() > 0;
+    }));
+    Pump(200);
+    ASSERT_GE(boxes.size(), 2u);
+    const std::string& offer = boxes[0].first;
+    EXPECT_TRUE(boxes[0].second & wxYES_NO) << "the rebuild is offered: " << offer;
+    for (const std::string& part :
+         {std::string(c.said), std::string("is kept unchanged"),
+          std::string("starter catalogue: its implants you had removed come back"),
+          "kept unchanged as " + file + ".damaged,"})
+      EXPECT_NE(offer.find(part), std::string::npos) << offer;
+    EXPECT_NE(boxes[1].first.find("was rebuilt"), std::string::npos) << boxes[1].first;
+    EXPECT_NE(boxes[1].first.find("kept as " + file + ".damaged."), std::string::npos)
+        << boxes[1].first;
+    EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged"), before);
+    EXPECT_EQ(manager.CountImplants(sImplantFilter(true)), 18u);
+    // An implant of the rebuilt library is chosen as a user does.
+    wxRect rect;
+    list->GetItemRect(0, rect);
+    ClickAt(list, wxPoint(rect.x + 150, rect.y + rect.height / 2));
+    EXPECT_TRUE(PumpUntil([&] { return list->GetFirstSelected() == 0; }));
+    SelectedImplant chosen;
+    EXPECT_TRUE(dialog->GetSelectedImplant(chosen));
+    EXPECT_GT(chosen.length, 0.0);
+    EXPECT_TRUE(dialog->GetOkButton()->IsEnabled());
+    SaveShot(dialog, std::string("unreadable-database-rebuilt-") + c.shot);
+    dialog->Destroy();
+    Pump(20);
   }
   wxLog::EnableLogging(true);
 }

@@ -422,6 +422,76 @@ TEST(ImplantDatabaseKey, CreatedOnceOwnerOnlyAndSymlinksRefused) {
   EXPECT_EQ(key, "untouched");
 }
 
+// What stands as the key file is told apart: only a plain file of its own is read, none is waited
+// on (a pipe), and only one without a key is given one, once (a second fill, as another copy of
+// the program would make, reads the first's key); nothing else is written.
+TEST(ImplantDatabaseKey, WhatStandsAsTheKeyFileIsToldApartAndOnlyAnEmptyOneIsFilled) {
+  using ImplantDatabaseKey::KeyFile;
+  const std::string target = zdtest::MakeTempDir() + "/elsewhere";
+  zdtest::WriteFileBytes(target, std::string(64, 'b') + "\n");
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path, const std::string& target);
+    KeyFile found;
+  } cases[] = {
+      {"missing", [](const std::string&, const std::string&) {}, KeyFile::Missing},
+      {"empty", [](const std::string& p, const std::string&) { zdtest::WriteFileBytes(p, ""); },
+       KeyFile::Empty},
+      {"line ends only",
+       [](const std::string& p, const std::string&) { zdtest::WriteFileBytes(p, "\n\r\n"); },
+       KeyFile::Empty},
+      {"a key",
+       [](const std::string& p, const std::string&) { zdtest::WriteFileBytes(p, "secret\n"); },
+       KeyFile::Key},
+      {"a link",
+       [](const std::string& p, const std::string& t) { std::filesystem::create_symlink(t, p); },
+       KeyFile::Unusable},
+      {"a folder",
+       [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); },
+       KeyFile::Unusable},
+      {"a pipe", [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); },
+       KeyFile::Unusable},
+      {"larger than a key file",
+       [](const std::string& p, const std::string&) {
+         zdtest::WriteFileBytes(p, std::string(2000, 'c'));
+       },
+       KeyFile::Unusable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = zdtest::MakeTempDir();
+    const std::string path = folder + "/" + ImplantDatabaseKey::kKeyFileName;
+    c.make(path, target);
+    EXPECT_EQ(ImplantDatabaseKey::Inspect(folder), c.found);
+    std::string key = "untouched";
+    if (c.found == KeyFile::Key) {
+      EXPECT_TRUE(ImplantDatabaseKey::FillEmpty(folder, key));
+      EXPECT_EQ(key, "secret");
+      EXPECT_EQ(zdtest::ReadFileBytes(path), "secret\n");
+      continue;
+    }
+    if (c.found != KeyFile::Empty) {
+      EXPECT_FALSE(ImplantDatabaseKey::FillEmpty(folder, key));
+      EXPECT_EQ(key, "untouched");
+      continue;
+    }
+    EXPECT_FALSE(ImplantDatabaseKey::LoadOrCreate(folder, key));
+    EXPECT_EQ(key, "untouched");
+    ASSERT_TRUE(ImplantDatabaseKey::FillEmpty(folder, key));
+    EXPECT_EQ(key.size(), 64u);
+    EXPECT_EQ(zdtest::ReadFileBytes(path), key + "\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::string again, loaded;
+    ASSERT_TRUE(ImplantDatabaseKey::FillEmpty(folder, again));
+    ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(folder, loaded));
+    EXPECT_EQ(again, key);
+    EXPECT_EQ(loaded, key);
+  }
+  EXPECT_EQ(zdtest::ReadFileBytes(target), std::string(64, 'b') + "\n");
+}
+
 // --- business layer -------------------------------------------------------------------------
 
 class ImplantCatalogueOperationsTest : public ImplantDatabaseTest {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,8 +20,10 @@
 #include "ScopedEnv.h"
 #include "SmallFileSystem.h"
 #include "TestData.h"
+#include "appcore/constants/ProgramConstants.h"
 #include "appcore/program/ProgramEvents.h"
 #include "appcore/text/StringHelpers.h"
+#include "common/ProgramPaths.h"
 #include "implants/DataBaseManager.h"
 #include "implants/ImplantDataSet.h"
 #include "implants/database/DatabaseKey.h"
@@ -179,9 +182,26 @@ TEST_F(ImplantManagerTest, UnreadableDatabaseIsReportedAndLeavesTheManagerIdle) 
   EXPECT_FALSE(m_manager->IsBusy());
   const auto events = m_recorder.Events();
   EXPECT_EQ(events[1], "started");
-  EXPECT_NE(events[events.size() - 2].find("Cannot open the data base"), std::string::npos);
+  EXPECT_NE(events[events.size() - 2].find("The implant data base cannot be read"),
+            std::string::npos);
   EXPECT_EQ(events.back(), "finished");
   EXPECT_EQ(m_manager->CountImplants(sImplantFilter(true)), 0u);
+}
+
+// A folder in the data base's place is nothing a key could read: it is named as what it is, left
+// alone, and not offered the rebuild.
+TEST_F(ImplantManagerTest, AFolderInTheDataBasesPlaceIsNamedAndLeftAlone) {
+  const std::string file = m_library + "/implantLibrary.db";
+  fs::create_directories(file + "/inside");
+  EXPECT_FALSE(Start());
+  EXPECT_FALSE(m_manager->IsDataBaseDamaged());
+  const std::string problem = ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_NE(problem.find("The implant data base cannot be used: " + file +
+                         " is not a regular file. It is kept unchanged."),
+            std::string::npos)
+      << problem;
+  EXPECT_FALSE(fs::exists(m_library + "/" + ImplantDatabaseKey::kKeyFileName));
+  EXPECT_TRUE(fs::is_directory(file + "/inside"));
 }
 
 TEST_F(ImplantManagerTest, MissingKeyFileOfAnExistingDatabaseIsReportedAndNothingIsReplaced) {
@@ -368,6 +388,217 @@ TEST_F(ImplantManagerTest, ADamagedPageOrACutFileIsFoundTakenAsDamagedAndRebuilt
   EXPECT_EQ(zdtest::ReadFileBytes(file), bad);
   ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
   EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged-5"), bad);
+}
+
+// A data base that no key of the installation reads, whatever its size, is kept and offered the
+// rebuild: cut inside a page it is said to be damaged; written over with bytes of its own size,
+// or made under another installation's key, it is said to be damaged or made under another key,
+// naming the key file. The rebuild keeps the file unchanged where its description says and takes
+// in the starter catalogue again, whose library the user had removed: its implants come back.
+// The file made under another key still opens with that key.
+TEST_F(ImplantManagerTest, ADataBaseNoKeyReadsIsOfferedTheRebuildAndKeptAside) {
+  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
+  ASSERT_TRUE(fs::is_regular_file(starter)) << starter;
+  // Another installation's library, under its own key.
+  const std::string other = zdtest::MakeTempDir();
+  {
+    CImplantManager elsewhere;
+    ASSERT_TRUE(elsewhere.SetLibraryPath(other));
+    ASSERT_TRUE(elsewhere.Initialize());
+    ASSERT_TRUE(elsewhere.AddImplant(zdtest::Implant("Mine", "Own", "P1", 11, 4, 3, false)));
+  }
+  std::string otherKey;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(other, otherKey));
+  const std::string cannotBeRead = " cannot be read with the key file ";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& file)> damage;
+    std::string said;
+  } cases[] = {
+      {"cut to 1,000 bytes", [](const std::string& file) { fs::resize_file(file, 1000); },
+       " is damaged: the file is 1000 bytes long, not a whole number of the data base's "},
+      {"written over with bytes of its own size",
+       [](const std::string& file) {
+         ASSERT_TRUE(zdtest::DamageBytes(file, 0, fs::file_size(file)));
+       },
+       cannotBeRead},
+      {"made under another key",
+       [&other](const std::string& file) {
+         fs::copy_file(other + "/implantLibrary.db", file, fs::copy_options::overwrite_existing);
+       },
+       cannotBeRead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_library = zdtest::MakeTempDir() + "/Implant Library";
+    fs::create_directories(m_library);
+    fs::copy_file(starter, m_library + "/" + fs::path(starter).filename().string());
+    m_manager = std::make_unique<CImplantManager>();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(Installed("Generic"), "1");
+    RunTask({}, "", {}, {"Generic"}, "", "");
+    ASSERT_EQ(Count(), 0u) << "the starter catalogue's library removed";
+    m_manager.reset();
+    const std::string file = m_library + "/implantLibrary.db";
+    c.damage(file);
+    const std::string damaged = zdtest::ReadFileBytes(file);
+
+    m_manager = std::make_unique<CImplantManager>();
+    m_manager->AddObserver(&m_recorder);
+    EXPECT_FALSE(Start());
+    ASSERT_TRUE(m_manager->IsDataBaseDamaged());
+    const std::string problem = ToStdString(m_manager->GetLibraryProblem());
+    EXPECT_NE(problem.find(file + c.said), std::string::npos) << problem;
+    if (c.said == cannotBeRead) {
+      EXPECT_NE(problem.find(cannotBeRead + m_library + "/implantLibrary.key: it is damaged, or "
+                                                        "it was made under another key"),
+                std::string::npos)
+          << problem;
+    }
+    EXPECT_NE(problem.find("It is kept unchanged"), std::string::npos) << problem;
+    const std::string rebuild = ToStdString(m_manager->DescribeRebuild());
+    for (const std::string& part : {"kept unchanged as " + file + ".damaged,",
+                                    std::string("starter catalogue: its implants you had removed "
+                                                "come back")})
+      EXPECT_NE(rebuild.find(part), std::string::npos) << rebuild;
+    EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
+    EXPECT_EQ(zdtest::ReadFileBytes(file), damaged);
+
+    ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
+    EXPECT_FALSE(m_manager->IsDataBaseDamaged());
+    EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged"), damaged);
+    EXPECT_TRUE(m_recorder.Saw("is kept as " + file + ".damaged"));
+    EXPECT_EQ(Count(), 18u) << "the starter catalogue's implants are back";
+    EXPECT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
+  }
+  EXPECT_EQ(zdtest::RawScalar(m_library + "/implantLibrary.db.damaged",
+                              ImplantDatabaseKey::DatabaseKeyText(otherKey),
+                              "SELECT COUNT(*) FROM model;"),
+            "1")
+      << "the file made under another key is whole";
+}
+
+// The key file at fault is named. Missing or empty beside its data base, the data base cannot be
+// read without the key it was made under: it is kept unchanged and offered the rebuild, which
+// keeps it aside and writes a new key file; the old key still opens the kept file. A key file
+// that is a link is refused: nothing is read through it, nothing is written in its place, and no
+// rebuild is offered. An empty key file without a data base is given a key, and the data base is
+// made.
+TEST_F(ImplantManagerTest, AKeyFileAtFaultIsNamedAndItsDataBaseNeverLost) {
+  const std::string elsewhere = zdtest::MakeTempDir() + "/implantLibrary.key";
+  WriteFileBytes(elsewhere, std::string(64, 'a') + "\n");
+  const struct {
+    const char* name;
+    std::function<void(const std::string& keyFile)> fault;
+    std::string said;
+    bool offered;
+  } cases[] = {
+      {"empty", [](const std::string& keyFile) { WriteFileBytes(keyFile, ""); },
+       "its key file %s is empty, and the data base cannot be read without the key it was made "
+       "under",
+       true},
+      {"only a line end", [](const std::string& keyFile) { WriteFileBytes(keyFile, "\n"); },
+       "its key file %s is empty", true},
+      {"missing", [](const std::string& keyFile) { fs::remove(keyFile); },
+       "its key file %s is missing", true},
+      {"a link to another key file",
+       [&elsewhere](const std::string& keyFile) {
+         fs::remove(keyFile);
+         fs::create_symlink(elsewhere, keyFile);
+       },
+       "The key file %s of the implant data base", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_library = zdtest::MakeTempDir() + "/Implant Library";
+    fs::create_directories(m_library);
+    m_manager = std::make_unique<CImplantManager>();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P1", 11, 4, 3, false)));
+    m_manager.reset();
+    const std::string file = m_library + "/implantLibrary.db";
+    const std::string keyFile = m_library + "/" + ImplantDatabaseKey::kKeyFileName;
+    std::string key;
+    ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
+    c.fault(keyFile);
+    const std::string before = zdtest::ReadFileBytes(file);
+
+    m_manager = std::make_unique<CImplantManager>();
+    EXPECT_FALSE(Start());
+    std::string said = c.said;
+    said.replace(said.find("%s"), 2, keyFile);
+    const std::string problem = ToStdString(m_manager->GetLibraryProblem());
+    EXPECT_NE(problem.find(said), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("another key"), std::string::npos) << problem;
+    EXPECT_EQ(zdtest::ReadFileBytes(file), before);
+    EXPECT_EQ(m_manager->IsDataBaseDamaged(), c.offered);
+    if (!c.offered) {
+      EXPECT_NE(problem.find(file + " cannot be read"), std::string::npos) << problem;
+      EXPECT_FALSE(m_manager->RebuildDataBase());
+      EXPECT_TRUE(fs::is_symlink(keyFile));
+      EXPECT_EQ(zdtest::ReadFileBytes(elsewhere), std::string(64, 'a') + "\n");
+      EXPECT_EQ(zdtest::ReadFileBytes(file), before);
+      continue;
+    }
+    EXPECT_NE(ToStdString(m_manager->DescribeRebuild()).find("a new key file is written"),
+              std::string::npos)
+        << ToStdString(m_manager->DescribeRebuild());
+    ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
+    EXPECT_EQ(zdtest::ReadFileBytes(file + ".damaged"), before);
+    std::string fresh;
+    ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, fresh));
+    EXPECT_NE(fresh, key);
+    struct stat info {};
+    ASSERT_EQ(::stat(keyFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
+    EXPECT_EQ(zdtest::RawScalar(file + ".damaged", ImplantDatabaseKey::DatabaseKeyText(key),
+                                "SELECT model_name FROM model;"),
+              "P1");
+  }
+
+  // Without a data base, an empty key file holds nothing to lose: it is given a key (owner only)
+  // and the data base is made under it.
+  m_library = zdtest::MakeTempDir() + "/Implant Library";
+  fs::create_directories(m_library);
+  const std::string keyFile = m_library + "/" + ImplantDatabaseKey::kKeyFileName;
+  WriteFileBytes(keyFile, "");
+  m_manager = std::make_unique<CImplantManager>();
+  ASSERT_TRUE(Start()) << ToStdString(m_manager->GetLibraryProblem());
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P1", 11, 4, 3, false)));
+  std::string key;
+  ASSERT_TRUE(ImplantDatabaseKey::LoadOrCreate(m_library, key));
+  EXPECT_EQ(key.size(), 64u);
+  struct stat info {};
+  ASSERT_EQ(::stat(keyFile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(zdtest::RawScalar(m_library + "/implantLibrary.db",
+                              ImplantDatabaseKey::DatabaseKeyText(key),
+                              "SELECT model_name FROM model;"),
+            "P1");
+}
+
+// A data base cut to nothing while the library is open reads as an empty one: the first query
+// that meets it takes it as damaged at once (its tables gone), closes it and writes nothing into
+// it; the rebuild keeps the empty file aside.
+TEST_F(ImplantManagerTest, ADataBaseCutToNothingWhileOpenIsTakenAsDamagedAtOnce) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P1", 11, 4, 3, false)));
+  ASSERT_EQ(Count(), 1u);
+  const std::string file = m_library + "/implantLibrary.db";
+  fs::resize_file(file, 0);
+  EXPECT_EQ(Count(), 0u);
+  EXPECT_TRUE(m_manager->IsDataBaseDamaged());
+  const std::string problem = ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_NE(problem.find(file + " is damaged: the tables it held when it opened are gone (the "
+                                "file is now 0 bytes long)"),
+            std::string::npos)
+      << problem;
+  EXPECT_FALSE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
+  EXPECT_EQ(fs::file_size(file), 0u);
+  ASSERT_TRUE(m_manager->RebuildDataBase()) << ToStdString(m_manager->GetLibraryProblem());
+  EXPECT_EQ(fs::file_size(file + ".damaged"), 0u);
+  EXPECT_TRUE(m_manager->AddImplant(zdtest::Implant("Mine", "Own", "P2", 10, 4, 3, false)));
 }
 
 TEST_F(ImplantManagerTest, InstallRemoveImportAndExportEndToEnd) {
@@ -562,7 +793,7 @@ TEST_F(ImplantManagerTest, OnAFullDiskACatalogueGoesInWholeOrNotAtAllAndTheDiskI
       EXPECT_EQ(named, count == 0) << maker << ": " << status;
       if (count == 0) ++leftOut;
     }
-    if (room == 0) EXPECT_EQ(leftOut, makers.size()) << status;
+    if (room == 0) { EXPECT_EQ(leftOut, makers.size()) << status; }
     EXPECT_EQ(status.find("not an implant catalogue"), std::string::npos) << status;
   }
   EXPECT_TRUE(m_manager->ImportPersonalImplants(folder)) << m_recorder.LastStatus();

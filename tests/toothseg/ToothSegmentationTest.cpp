@@ -322,7 +322,7 @@ TEST(ToothSegmentationPhantom, BacktrackingTwiceKeepsTheSeedsOwnContour) {
   for (const auto& list : *segmentation.sliceContours) {
     if (list.empty() || list.front()->PolyData()->GetNumberOfPoints() == 0) continue;
     const long slice = std::lround(list.front()->PolyData()->GetPoint(0)[2] / kSpacing);
-    if (slice == kSeedSlice) EXPECT_EQ(list.size(), 4u);
+    if (slice == kSeedSlice) { EXPECT_EQ(list.size(), 4u); }
     if (slice <= kSeedSlice) continue;
     ++above;
     EXPECT_EQ(list.size(), 1u) << "slice " << slice;

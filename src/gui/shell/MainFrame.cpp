@@ -46,6 +46,7 @@
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoGraphicalObject.h"
 #include "appcore/mediator/VoruzoMediator.h"
+#include "appcore/messages/MessageBoxHook.h"
 #include "appcore/params/ValueParams.h"
 #include "appcore/params/VoruzoParamColors.h"
 #include "appcore/params/VoruzoParamContext.h"
@@ -565,7 +566,30 @@ void MainFrame::OnActivate(wxActivateEvent& event) {
   event.Skip();
 }
 
+namespace {
+
+// Whether the window may close though an arch or a canal is being drawn, which goes with it: the
+// user is asked, and keeps drawing unless the answer is Yes. True when none is being drawn.
+bool MayDropDrawingAtClose(const ToolFunction* tools) {
+  const int family = tools ? tools->GetDrawnFamily() : 0;
+  wxString drawn;
+  if (family == ZenaraDental::kObjectKindResample)
+    drawn = _("The arch being drawn is not finished: it is dropped when the window closes.");
+  else if (family == ZenaraDental::kObjectKindRootCanal)
+    drawn = _("The canal being drawn is not finished: it is dropped when the window closes.");
+  else
+    return true;
+  return ZenaraDental::ShowMessageBox(drawn + "\n" + _("Do you want to close the window?"), _("Message"),
+                                      wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES;
+}
+
+}  // namespace
+
 void MainFrame::OnClose(wxCloseEvent& event) {
+  if (event.CanVeto() && !MayDropDrawingAtClose(dynamic_cast<ToolFunction*>(GetTool(VoruzoCore::kPanelFunction)))) {
+    event.Veto();
+    return;
+  }
   RequestFirstPageContext();
   Show(false);  // saves the geometry
   // The views leave the displayed volume before the application releases it.

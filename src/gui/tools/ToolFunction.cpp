@@ -325,6 +325,7 @@ void ToolFunction::OnModeButton(wxCommandEvent& event) {
     event.Skip();
     return;
   }
+  m_showOpenedObjects = false;
   SetMouseMode(event.GetInt() != 0 ? it->second : kModeNone, true);
 }
 
@@ -337,6 +338,7 @@ void ToolFunction::OnMultiModeSelected(wxCommandEvent& event) {
     return;
   }
   const int mode = it->second[static_cast<size_t>(event.GetInt())];
+  m_showOpenedObjects = false;
   m_buttonModes[multi] = mode;
   m_modeButtons[mode] = multi;
   SetMouseMode(mode, true);
@@ -494,6 +496,7 @@ void ToolFunction::ShowObjectsPage(VoruzoDesign::ObjectsList* page, bool show) {
 }
 
 void ToolFunction::OnCollapse(wxCommandEvent& event) {
+  m_showOpenedObjects = false;
   VoruzoDesign::ObjectsList* page = GetCurrentPage();
   if (!page && m_pagesSizer->GetItemCount() > 0)
     page = dynamic_cast<VoruzoDesign::ObjectsList*>(m_pagesSizer->GetItem(size_t{0})->GetWindow());
@@ -502,7 +505,9 @@ void ToolFunction::OnCollapse(wxCommandEvent& event) {
 
 void ToolFunction::OnGroupSelected(wxCommandEvent& event) {
   const int group = static_cast<int>(reinterpret_cast<intptr_t>(event.GetClientData()));
-  if (group != kGroupNone) ShowObjectsPage(GetPage(group), true);
+  if (group == kGroupNone) return;
+  m_showOpenedObjects = false;
+  ShowObjectsPage(GetPage(group), true);
 }
 
 void ToolFunction::OnListItemSelected(wxListEvent& event) {
@@ -549,9 +554,33 @@ void ToolFunction::EndRowBatches() {
   const std::set<ZediduGUIFramework::Advanced::PanelList*> lists = std::move(m_batchedLists);
   m_batchedLists.clear();
   for (ZediduGUIFramework::Advanced::PanelList* list : lists) list->EndBatch();
+  if (m_showOpenedObjects) ShowOpenedObjects();
+}
+
+void ToolFunction::ShowOpenedObjects() {
+  const VoruzoDesign::ObjectsList* shown = GetCurrentPage();
+  const auto lists = [](const VoruzoDesign::ObjectsList* page) {
+    return page && page->GetList() && page->GetList()->GetItemCount() > 0;
+  };
+  if (shown && shown->IsShown() && lists(shown)) {
+    m_showOpenedObjects = false;
+    return;
+  }
+  // In the order of the pages' chooser. The arch is left out: the automatic one the curved page
+  // makes for an analysis without one is no object of the analysis opened (it is picked in the
+  // views, and replaced, never removed, from its list).
+  for (int group : {kGroupMeasure, kGroupImplant, kGroupCanal, kGroupSegmentation}) {
+    VoruzoDesign::ObjectsList* page = GetPage(group);
+    if (!lists(page)) continue;
+    m_showOpenedObjects = false;
+    ShowObjectsPage(page, true);
+    return;
+  }
 }
 
 void ToolFunction::ClearObjectLists() {
+  m_drawnFamily = 0;
+  m_showOpenedObjects = false;
   for (const auto& entry : m_pages)
     if (ZediduGUIFramework::Advanced::PanelList* list = entry.second->GetList()) list->DeleteAllItems();
 }
@@ -588,6 +617,11 @@ void ToolFunction::OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject*
   m_autoArch = object && object->m_modelName != kNoAutoArchModel;
   RebuildArchButton();
   SetVolumeReady(object != nullptr);
+}
+
+void ToolFunction::OnContext(const ZenaraDental::VoruzoParamContext*, bool) {
+  // The views draw the analysis' objects once its volume shows; their rows come then.
+  m_showOpenedObjects = true;
 }
 
 void ToolFunction::OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool) {
@@ -713,7 +747,16 @@ void ToolFunction::OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGrap
   rows->Show(p->m_id);
 }
 
+void ToolFunction::OnObjectCreationStart(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  if (p) m_drawnFamily = FamilyOfType(p->m_objectKind);
+}
+
+void ToolFunction::OnObjectCreationAborted(const ZenaraDental::VoruzoParamGraphicObject*, bool) {
+  m_drawnFamily = 0;
+}
+
 void ToolFunction::OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool) {
+  m_drawnFamily = 0;
   if (!p) return;
   const int family = FamilyOfType(p->m_objectKind);
   GroupRows* rows = PageOfFamily(family) ? RowsOfType(p->m_objectKind) : nullptr;

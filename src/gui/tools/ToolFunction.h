@@ -70,11 +70,15 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   void SetVolumeReady(bool ready);
   bool IsVolumeReady() const { return m_volumeReady; }
   bool ShowsMillimetres() const { return m_millimetres; }
+  // The family of the object being drawn in the views (1024 an arch, 4096 a canal, ...), from the
+  // first point until it is made or dropped; 0 when none is.
+  int GetDrawnFamily() const { return m_drawnFamily; }
   const RowLayoutState& GetRowLayoutState() const { return m_layouts; }
 
   // --- notifications ---
   void OnMode3D(const ZenaraDental::VoruzoParamMode3D* p, bool own) override;
   void OnMedicalObject(const ZenaraDental::VoruzoParamMedicalObject* p, bool own) override;
+  void OnContext(const ZenaraDental::VoruzoParamContext* p, bool own) override;
   void OnInteractionMode(const ZenaraDental::VoruzoParamInteractionMode* p, bool own) override;
   void OnParameters(const ZenaraDental::VoruzoParameters* p, bool own) override;
   void OnViewClosing(bool own) override;
@@ -90,6 +94,8 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   void OnGraphicObjectVisibility(const ZenaraDental::VoruzoParamGraphicObject* p,
                                  bool own) override;
   void OnObjectCreated(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnObjectCreationStart(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
+  void OnObjectCreationAborted(const ZenaraDental::VoruzoParamGraphicObject* p, bool own) override;
 
  private:
   void CreateModeButton(const ModeButtonList& list, int gridIndex);
@@ -113,6 +119,9 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   // are appended to their lists, which are laid out once when the loop turns again.
   void BatchList(ZediduGUIFramework::Advanced::PanelList* list);
   void EndRowBatches();
+  // Once the objects of an analysis opened are listed: the page of the first kind it holds is
+  // shown, unless the page shown lists some of them.
+  void ShowOpenedObjects();
 
   wxGridSizer* m_grid = nullptr;
   wxBoxSizer* m_pagesSizer = nullptr;
@@ -132,6 +141,10 @@ class ToolFunction : public VoruzoDesign::ToolBase,
   std::set<ZediduGUIFramework::Advanced::PanelList*> m_batchedLists;
   std::map<int, std::unique_ptr<GroupRows>> m_groupRows;
   int m_noticeUnit = -1;  // the unit of a units notice while the rows take it
+  int m_drawnFamily = 0;
+  // An analysis was opened whose objects are to be shown as they come, until the user picks a
+  // page or a tool.
+  bool m_showOpenedObjects = false;
 };
 
 }  // namespace Voruzo

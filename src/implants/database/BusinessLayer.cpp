@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "implants/database/SqlValues.h"
 
@@ -207,6 +208,13 @@ bool CBusinessLayer::Connect(sSession& session) {
              (FoundDamage() == Damage::None || size < kSmallestDataBaseBytes)) {
     m_schemaProblem = "it holds no implant data base (the file is " + std::to_string(size) +
                       (size == 1 ? " byte long)" : " bytes long)");
+  } else if (const uint64_t page = opened && existed ? PageBytes() : 0;
+             page != 0 && size % page != 0) {
+    // Every key writes whole pages: a file that ends inside one was cut or written over, and
+    // is never one made under another key.
+    m_schemaProblem = "the file is " + std::to_string(size) +
+                      " bytes long, not a whole number of the data base's " + std::to_string(page) +
+                      "-byte pages";
   } else if (!existed) {
     result = CreateSchema();
   }
@@ -219,8 +227,31 @@ bool CBusinessLayer::Connect(sSession& session) {
 }
 
 bool CBusinessLayer::Execute(const std::string& sql) {
-  if (m_guarded && FoundDamage() != Damage::None) return false;
-  return cPhysicalLyr::Execute(sql);
+  if (m_guarded && (FoundDamage() != Damage::None || !m_schemaProblem.empty())) return false;
+  if (cPhysicalLyr::Execute(sql)) return true;
+  if (m_guarded && LastFailedWithPlainError()) FindTablesGone();
+  return false;
+}
+
+void CBusinessLayer::FindTablesGone() {
+  // Every table the catalogue uses was there when the file opened. A file cut or written over
+  // under the open connection reads as another data base (one cut to nothing as an empty one),
+  // whose statements name tables it does not hold.
+  std::string names;
+  for (const UsedTable& table : kUsedTables)
+    names += (names.empty() ? "" : ", ") + Quoted(table.name);
+  const std::string count =
+      "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (" + names + ");";
+  int64_t held = 0;
+  const bool counted = cPhysicalLyr::Execute(count) && NextRow() && GetInt64(held);
+  ReleaseResult();
+  if (!counted || held == static_cast<int64_t>(std::size(kUsedTables))) return;
+  std::error_code error;
+  const uintmax_t size = fs::file_size(m_session.databasePath, error);
+  m_schemaProblem = "the tables it held when it opened are gone" +
+                    (error ? std::string()
+                           : " (the file is now " + std::to_string(size) +
+                                 (size == 1 ? " byte long)" : " bytes long)"));
 }
 
 std::string CBusinessLayer::GetSchemaProblem() const {

@@ -68,9 +68,10 @@ class CBusinessLayer : public cSystemLyr {
   bool CheckSchema();
   bool Login();
   // What makes the file damaged, or empty: what the last Connect found missing from it ("the
-  // table ... has no column ..."), what its integrity check found, or, once connected, that a
-  // statement was answered that the file is malformed. From that answer on, a connected layer
-  // runs no statement on the file.
+  // table ... has no column ..."), what its integrity check found, that it ends inside a page,
+  // or, once connected, that a statement was answered that the file is malformed or found the
+  // tables gone that it held when it opened. From that answer on, a connected layer runs no
+  // statement on the file.
   std::string GetSchemaProblem() const;
   // Checks every page of the open file; false, with the first finding kept as the problem,
   // when it is not sound.
@@ -100,6 +101,9 @@ class CBusinessLayer : public cSystemLyr {
 
   // Whether the open file holds any table at all (a new, empty file holds none).
   bool HasAnyTable();
+  // After a statement of a connected layer failed with SQLite's plain error: when the tables the
+  // catalogue uses are no longer all in the file, that is kept as its problem.
+  void FindTablesGone();
   bool ManufacturerKey(const std::string& name, int64_t& key);
   bool BrandKey(int64_t manufacturer, const std::string& name, int64_t& key);
   bool UserKey(int64_t& key);

@@ -1,6 +1,7 @@
 #include "implants/database/DatabaseKey.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@ const char* const kKeyFileName = "implantLibrary.key";
 namespace {
 
 constexpr std::size_t kKeyBytes = 32;
+// Far more than a key's line: a larger file is no key file.
+constexpr off_t kKeyFileBytes = 1024;
+
+std::string KeyPath(const std::string& folder) {
+  return folder + "/" + kKeyFileName;
+}
 
 bool RandomKey(std::string& key) {
   unsigned char bytes[kKeyBytes];
@@ -42,50 +49,95 @@ bool RandomKey(std::string& key) {
   return true;
 }
 
-bool ReadKey(const std::string& path, std::string& key) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
+bool Lock(int fd, int how) {
+  while (::flock(fd, how) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// The open file's text without its line ends (empty when it holds no key). False when it is
+// no plain file, is larger than a key file, or cannot be read.
+bool ReadOpen(int fd, std::string& text) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 1024) {
-    ::close(fd);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kKeyFileBytes)
     return false;
-  }
-  char buffer[1024];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  if (n <= 0) return false;
-  std::string text(buffer, static_cast<std::size_t>(n));
+  char buffer[kKeyFileBytes];
+  const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+  if (n < 0) return false;
+  text.assign(buffer, static_cast<std::size_t>(n));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text.empty()) return false;
+  return true;
+}
+
+// Read under a shared lock: a key being written by another copy of the program is read whole.
+KeyFile ReadKey(const std::string& path, std::string& key) {
+  // Without waiting: a pipe put in the key file's place is refused, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? KeyFile::Missing : KeyFile::Unusable;
+  std::string text;
+  const bool read = Lock(fd, LOCK_SH) && ReadOpen(fd, text);
+  ::close(fd);
+  if (!read) return KeyFile::Unusable;
+  if (text.empty()) return KeyFile::Empty;
   key = text;
+  return KeyFile::Key;
+}
+
+// Under an exclusive lock of the open key file: the key it holds, else a new one written into
+// it (owner only). Two copies of the program that both find it without a key write it once.
+bool TakeOrWrite(int fd, std::string& key) {
+  std::string text;
+  if (!Lock(fd, LOCK_EX) || !ReadOpen(fd, text)) return false;
+  if (!text.empty()) {
+    key = text;
+    return true;
+  }
+  std::string fresh;
+  if (!RandomKey(fresh)) return false;
+  const std::string line = fresh + "\n";
+  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()) ||
+      ::fsync(fd) != 0)
+    return false;
+  key = fresh;
   return true;
 }
 
 }  // namespace
 
+KeyFile Inspect(const std::string& folder) {
+  std::string key;
+  return ReadKey(KeyPath(folder), key);
+}
+
 bool LoadOrCreate(const std::string& folder, std::string& key) {
-  const std::string path = folder + "/" + kKeyFileName;
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode) && ReadKey(path, key);
-  std::string fresh;
-  if (!RandomKey(fresh)) return false;
+  const std::string path = KeyPath(folder);
+  const KeyFile found = ReadKey(path, key);
+  if (found != KeyFile::Missing) return found == KeyFile::Key;
   const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return errno == EEXIST && ReadKey(path, key);
-  const std::string line = fresh + "\n";
-  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  // Another copy of the program made it this instant: its key is taken, or written once.
+  if (fd < 0) return errno == EEXIST && FillEmpty(folder, key);
+  std::string taken;
+  const bool written = TakeOrWrite(fd, taken);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
     ::unlink(path.c_str());
     return false;
   }
-  key = fresh;
+  key = taken;
   return true;
 }
 
-bool Exists(const std::string& folder) {
-  struct stat info {};
-  return ::lstat((folder + "/" + kKeyFileName).c_str(), &info) == 0;
+bool FillEmpty(const std::string& folder, std::string& key) {
+  const int fd = ::open(KeyPath(folder).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string taken;
+  const bool written = TakeOrWrite(fd, taken);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) return false;
+  key = taken;
+  return true;
 }
 
 std::string DatabaseKeyText(const std::string& key) {

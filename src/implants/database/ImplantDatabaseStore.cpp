@@ -180,11 +180,13 @@ sqlite3_stmt* Query::get_result(const std::string& sql) {
     m_database->error(*this, "get_result: query busy");
     return m_statement;
   }
+  m_lastFailure = 0;
   if (m_connection == nullptr) return nullptr;
   const char* rest = nullptr;
   const int prepared = sqlite3_prepare_v2(m_connection->db, sql.c_str(),
                                           static_cast<int>(sql.size()), &m_statement, &rest);
   if (prepared != SQLITE_OK) {
+    m_lastFailure = prepared & 0xff;
     m_database->NoteResult(prepared, m_connection->db);
     m_database->error(*this, "get_result: prepare query failed: %s",
                      sqlite3_errmsg(m_connection->db));
@@ -208,6 +210,7 @@ sqlite3_stmt* Query::get_result(const std::string& sql) {
   m_cached = true;
   m_row = m_cachedResult == SQLITE_ROW;
   if (m_cachedResult != SQLITE_ROW && m_cachedResult != SQLITE_DONE) {
+    m_lastFailure = m_cachedResult & 0xff;
     m_database->NoteResult(m_cachedResult, m_connection->db);
     // A statement whose first step fails did not do its work: say so to the caller.
     m_database->error(*this, "execute: %s", sqlite3_errmsg(m_connection->db));

@@ -109,6 +109,9 @@ class Query {
   void ReleaseResult();
   bool ChangeKey(const std::string& key);
   bool HasConnection() const { return m_connection != nullptr; }
+  // The result code of the last statement that did not prepare or whose first step failed
+  // (its primary code); 0 when the last statement ran.
+  int LastFailure() const { return m_lastFailure; }
   // Whether the connection is inside a transaction (SQLite may have ended one itself on a
   // refused statement).
   bool InTransaction() const;
@@ -141,6 +144,7 @@ class Query {
   bool m_cached = false;
   std::map<std::string, int> m_columns;
   int m_columnCount = 0;
+  int m_lastFailure = 0;
   std::string m_lastQuery;
 };
 

@@ -85,6 +85,18 @@ bool cPhysicalLyr::LastRefusal(std::string& message) const {
 
 bool cPhysicalLyr::InOpenTransaction() const { return m_query && m_query->InTransaction(); }
 
+bool cPhysicalLyr::LastFailedWithPlainError() const {
+  return m_query && m_query->LastFailure() == SQLITE_ERROR;
+}
+
+uint64_t cPhysicalLyr::PageBytes() {
+  // Told by the encryption itself, whether or not the key reads the file.
+  int64_t bytes = 0;
+  const bool told = Execute("PRAGMA cipher_page_size;") && NextRow() && GetInt64(bytes);
+  ReleaseResult();
+  return told && bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
+}
+
 bool cPhysicalLyr::NextRow() { return m_query ? m_query->NextRow() : false; }
 
 bool cPhysicalLyr::ReleaseResult() {

@@ -66,6 +66,11 @@ class cPhysicalLyr {
   bool LastRefusal(std::string& message) const;
   // Whether a transaction is open on the file (SQLite ends one itself on some refusals).
   bool InOpenTransaction() const;
+  // Whether the last statement failed with SQLite's plain error (SQLITE_ERROR: what a statement
+  // naming a table the file does not hold gets), not with a refusal of the file or a constraint.
+  bool LastFailedWithPlainError() const;
+  // The page size of the file's encryption, in bytes (0 while closed or when not told).
+  uint64_t PageBytes();
 
  protected:
   sSession m_session;

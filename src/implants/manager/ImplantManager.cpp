@@ -181,6 +181,7 @@ bool CImplantManager::ConnectOrFindDamage(const std::string& file, const std::st
 
 void CImplantManager::MarkDamaged(const std::string& file, const std::string& problem,
                                   const std::string& key) {
+  m_damage = Damage::Damaged;
   m_damagedKey = key;
   Status(
       wxGetTranslation("The implant data base is damaged: open the implant library to "
@@ -190,14 +191,22 @@ void CImplantManager::MarkDamaged(const std::string& file, const std::string& pr
       ToWxString(file), ToWxString(problem)));
 }
 
+void CImplantManager::MarkUnreadable(Damage damage, const wxString& status,
+                                     const wxString& problem) {
+  m_damage = damage;
+  m_damagedKey.clear();
+  Status(status);
+  SetLibraryProblem(problem);
+}
+
 void CImplantManager::CheckDamage() {
   if (!m_databaseManager || !m_database) return;
   auto lock = m_databaseManager->LockDatabase();
-  if (!m_damagedKey.empty() || m_openKey.empty()) return;
+  if (m_damage != Damage::None || m_openKey.empty()) return;
   const std::string problem = m_database->GetSchemaProblem();
   if (problem.empty()) return;
-  // A query answered that the open file is malformed: it is closed, so that nothing more is
-  // written into it, and taken as one found damaged when it opened.
+  // A query answered that the open file is malformed, or found its tables gone: it is closed,
+  // so that nothing more is written into it, and taken as one found damaged when it opened.
   m_database->Close();
   MarkDamaged(m_libraryPath + "/" + kDatabaseFile, problem, m_openKey);
   m_openKey.clear();
@@ -206,67 +215,162 @@ void CImplantManager::CheckDamage() {
 bool CImplantManager::OpenDataBase() {
   if (!m_databaseManager || !m_database) return false;
   auto lock = m_databaseManager->LockDatabase();
+  m_damage = Damage::None;
   m_damagedKey.clear();
   m_openKey.clear();
+  using ImplantDatabaseKey::KeyFile;
   const std::string file = m_libraryPath + "/" + kDatabaseFile;
+  const std::string keyFile = m_libraryPath + "/" + ImplantDatabaseKey::kKeyFileName;
   std::error_code error;
   const bool databaseExists = fs::exists(fs::symlink_status(file, error));
-  const bool keyExists = ImplantDatabaseKey::Exists(m_libraryPath);
+  if (const RegularFile opened(file); databaseExists && !opened.IsOpen()) {
+    // Nothing a key could read (a folder, a file this user may not read): no key is read or
+    // made for it.
+    Status(wxGetTranslation("Cannot open the data base"));
+    SetLibraryProblem(wxString::Format(
+        wxGetTranslation("The implant data base cannot be used: %s. It is kept unchanged."),
+        ToWxString(opened.Refusal())));
+    return false;
+  }
+  const KeyFile keyState = ImplantDatabaseKey::Inspect(m_libraryPath);
+  // A key file that holds no key is given one only where no data base depends on it any more.
+  const auto takeKey = [&](std::string& key) {
+    return keyState == KeyFile::Empty ? ImplantDatabaseKey::FillEmpty(m_libraryPath, key)
+                                      : ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key);
+  };
+  // A file made under the installation's former fixed key (from before the key file) is
+  // opened with it and re-keyed once.
+  const auto openUnderFormerKey = [&](const std::function<bool()>& keyed) {
+    return !m_archivePassword.empty() &&
+           ConnectOrFindDamage(file, m_archivePassword, m_archivePassword) && keyed();
+  };
   std::string key;
   bool open = false;
-  if (databaseExists && !keyExists) {
-    // A new key would never open the existing file: only a file made under the installation's
-    // former fixed key (from before the key file) is opened, and then re-keyed once.
-    open = !m_archivePassword.empty() &&
-           ConnectOrFindDamage(file, m_archivePassword, m_archivePassword) &&
-           ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key) &&
-           m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
-    if (!open && IsDataBaseDamaged()) return false;
-    if (!open) {
-      m_database->Close();
-      Status(wxGetTranslation("The key file of the implant data base is missing: the data base "
-                              "is kept unchanged but cannot be opened"));
-      SetLibraryProblem(wxString::Format(
-          wxGetTranslation("The implant data base %s cannot be opened: its key file %s is "
-                           "missing. The data base is kept unchanged."),
-          ToWxString(file), ToWxString(m_libraryPath + "/" + ImplantDatabaseKey::kKeyFileName)));
-      return false;
-    }
+  if (keyState == KeyFile::Unusable) {
+    // Said below: nothing is read through it, and nothing is written in its place.
+  } else if (databaseExists && keyState != KeyFile::Key) {
+    // A new key would never open the existing file.
+    open = openUnderFormerKey([&] {
+      return takeKey(key) &&
+             m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
+    });
+  } else if (takeKey(key)) {
+    open = ConnectOrFindDamage(file, "", ImplantDatabaseKey::DatabaseKeyText(key));
+    if (!open && m_damage == Damage::None && databaseExists)
+      open = openUnderFormerKey([&] {
+        return m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
+      });
+  }
+  if (open) {
     m_openKey = ImplantDatabaseKey::DatabaseKeyText(key);
     return true;
   }
-  open = ImplantDatabaseKey::LoadOrCreate(m_libraryPath, key);
-  if (open) {
-    open = ConnectOrFindDamage(file, "", ImplantDatabaseKey::DatabaseKeyText(key));
-    // A file made under the installation's former fixed key is re-keyed once.
-    if (!open && !IsDataBaseDamaged() && !m_archivePassword.empty() && databaseExists)
-      open = ConnectOrFindDamage(file, m_archivePassword, m_archivePassword) &&
-             m_database->ChangeKey(ImplantDatabaseKey::DatabaseKeyText(key), m_archivePassword);
-  }
-  if (!open && IsDataBaseDamaged()) return false;
-  if (!open) {
-    m_database->Close();
-    Status(wxGetTranslation("Cannot open the data base"));
-    // A file that is there but cannot be read is not the folder's fault.
-    SetLibraryProblem(
+  if (m_damage != Damage::None) return false;
+  m_database->Close();
+  if (keyState == KeyFile::Unusable || (keyState == KeyFile::Key && key.empty())) {
+    Status(wxGetTranslation("The key file of the implant data base cannot be read"));
+    SetLibraryProblem(wxString::Format(
         databaseExists
-            ? wxString::Format(wxGetTranslation("The implant data base %s cannot be read with "
-                                                "the key file %s: it is damaged or was made "
-                                                "under another key. It is kept unchanged."),
-                               ToWxString(file),
-                               ToWxString(m_libraryPath + "/" + ImplantDatabaseKey::kKeyFileName))
-            : wxString::Format(wxGetTranslation("The implant data base %s could not be opened "
-                                                "or created: check that the folder can be "
-                                                "written."),
-                               ToWxString(file)));
+            ? wxGetTranslation("The key file %s of the implant data base %s cannot be read: it is "
+                               "a link, a folder or a pipe, larger than a key file, or it may not "
+                               "be read. Nothing is changed: put the key file the data base was "
+                               "made under in its place.")
+            : wxGetTranslation("The key file %s of the implant data base %s cannot be read: it is "
+                               "a link, a folder or a pipe, larger than a key file, or it may not "
+                               "be read. No data base is made until it is removed."),
+        ToWxString(keyFile), ToWxString(file)));
+  } else if (databaseExists && keyState != KeyFile::Key) {
+    // The key is lost with the key file, unless the user has a copy of it: the rebuild is
+    // offered, which keeps the file aside, so that nothing is lost either way.
+    const bool missing = keyState == KeyFile::Missing;
+    MarkUnreadable(
+        Damage::KeyFileLost,
+        missing ? wxGetTranslation("The key file of the implant data base is missing: the data "
+                                   "base is kept unchanged but cannot be opened")
+                : wxGetTranslation("The key file of the implant data base is empty: the data "
+                                   "base is kept unchanged but cannot be opened"),
+        wxString::Format(
+            missing ? wxGetTranslation("The implant data base %s cannot be opened: its key file "
+                                       "%s is missing. The data base is kept unchanged: with a "
+                                       "copy of the key file put back, it opens again at the "
+                                       "next start.")
+                    : wxGetTranslation("The implant data base %s cannot be opened: its key file "
+                                       "%s is empty, and the data base cannot be read without "
+                                       "the key it was made under. The data base is kept "
+                                       "unchanged: with a copy of the key file put in its "
+                                       "place, it opens again at the next start."),
+            ToWxString(file), ToWxString(keyFile)));
+  } else if (databaseExists) {
+    // Whole pages that no key of the installation reads.
+    MarkUnreadable(
+        Damage::Unreadable,
+        wxGetTranslation("The implant data base cannot be read: open the implant library to "
+                         "rebuild it"),
+        wxString::Format(
+            wxGetTranslation("The implant data base %s cannot be read with the key file %s: it "
+                             "is damaged, or it was made under another key (another "
+                             "installation's key file, or one put in place of this one). It is "
+                             "kept unchanged."),
+            ToWxString(file), ToWxString(keyFile)));
+  } else {
+    Status(wxGetTranslation("Cannot open the data base"));
+    SetLibraryProblem(wxString::Format(wxGetTranslation("The implant data base %s could not be "
+                                                        "opened or created: check that the "
+                                                        "folder can be written."),
+                                       ToWxString(file)));
   }
-  if (open) m_openKey = ImplantDatabaseKey::DatabaseKeyText(key);
-  return open;
+  return false;
 }
 
 bool CImplantManager::IsDataBaseDamaged() {
   auto lock = m_databaseManager->LockDatabase();
-  return !m_damagedKey.empty();
+  return m_damage != Damage::None;
+}
+
+namespace {
+// The first free name beside the data base for the file a rebuild keeps aside.
+std::string KeptAsPath(const std::string& file) {
+  std::error_code error;
+  std::string keptAs;
+  for (int n = 1; keptAs.empty() || fs::exists(fs::symlink_status(keptAs, error)); ++n)
+    keptAs = file + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+  return keptAs;
+}
+}  // namespace
+
+wxString CImplantManager::DescribeRebuild() {
+  if (!m_databaseManager) return wxString();
+  const Damage damage = [this] {
+    auto lock = m_databaseManager->LockDatabase();
+    return m_damage;
+  }();
+  if (damage == Damage::None) return wxString();
+  const std::string file = m_libraryPath + "/" + kDatabaseFile;
+  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
+  const bool hasStarter = !starter.empty() && IsRegularFile(starter);
+  wxString text = damage == Damage::Damaged
+                      ? wxGetTranslation(
+                            "Every implant that can still be read from it is kept, your "
+                            "personal implants first among them.")
+                      : wxGetTranslation(
+                            "No implant can be read from it: the new data base holds none of "
+                            "its implants, your personal ones among them.");
+  text += " ";
+  text += hasStarter ? wxGetTranslation(
+                           "The catalogue files waiting in the library folder are imported "
+                           "again, and so is the program's starter catalogue: its implants "
+                           "you had removed come back.")
+                     : wxGetTranslation(
+                           "The catalogue files waiting in the library folder are imported "
+                           "again.");
+  text += " ";
+  text += wxString::Format(
+      damage == Damage::KeyFileLost
+          ? wxGetTranslation("The file is kept unchanged as %s, beside the new data base, and a "
+                             "new key file is written.")
+          : wxGetTranslation("The file is kept unchanged as %s, beside the new data base."),
+      ToWxString(KeptAsPath(file)));
+  return text;
 }
 
 bool CImplantManager::RebuildDataBase() {
@@ -277,12 +381,14 @@ bool CImplantManager::RebuildDataBase() {
   std::string keptAs;
   size_t kept = 0;
   bool rebuilt = false;
+  Damage damage = Damage::None;
   {
     auto lock = m_databaseManager->LockDatabase();
+    damage = m_damage;
     const std::string damagedKey = m_damagedKey;
-    // What can still be read of the damaged file.
+    // What can still be read of the damaged file (nothing without its key).
     ImplantVector implants;
-    {
+    if (damage == Damage::Damaged) {
       CBusinessLayer damaged;
       sSession session;
       session.databasePath = file;
@@ -291,9 +397,8 @@ bool CImplantManager::RebuildDataBase() {
       damaged.Close();
     }
     // The damaged file stays beside the new one, under a name of its own.
+    keptAs = KeptAsPath(file);
     std::error_code error;
-    for (int n = 1; keptAs.empty() || fs::exists(fs::symlink_status(keptAs, error)); ++n)
-      keptAs = file + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
     fs::rename(file, keptAs, error);
     if (error) {
       SetLibraryProblem(wxString::Format(
@@ -306,6 +411,7 @@ bool CImplantManager::RebuildDataBase() {
       std::error_code ignored;
       fs::remove(file, ignored);
       fs::rename(keptAs, file, ignored);
+      m_damage = damage;
       m_damagedKey = damagedKey;
       keptAs.clear();
     } else {
@@ -323,10 +429,14 @@ bool CImplantManager::RebuildDataBase() {
     InitializeDataBase();
     ImportStarterCatalogue();
     SetLibraryProblem(wxString());
-    Status(wxString::Format(wxGetTranslation("The implant data base was rebuilt (implants kept "
-                                             "from the damaged file: %zu); the damaged file is "
-                                             "kept as %s."),
-                            kept, ToWxString(keptAs)),
+    Status(damage == Damage::Damaged
+               ? wxString::Format(wxGetTranslation("The implant data base was rebuilt (implants "
+                                                   "kept from the damaged file: %zu); the "
+                                                   "damaged file is kept as %s."),
+                                  kept, ToWxString(keptAs))
+               : wxString::Format(wxGetTranslation("The implant data base was rebuilt; the file "
+                                                   "that could not be read is kept as %s."),
+                                  ToWxString(keptAs)),
            1.0);
   } else {
     Status(wxGetTranslation("The implant data base could not be rebuilt"), 1.0);

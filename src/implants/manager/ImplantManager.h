@@ -104,6 +104,7 @@ class CImplantManager : public wxEvtHandler,
   wxString GetLibraryProblem() override;
   bool HasUpdateServer() override;
   bool IsDataBaseDamaged() override;
+  wxString DescribeRebuild() override;
   bool RebuildDataBase() override;
 
   // Long operations of the library folder.
@@ -143,8 +144,17 @@ class CImplantManager : public wxEvtHandler,
   // catalogue uses, the file is marked damaged and the problem said. False unless connected.
   bool ConnectOrFindDamage(const std::string& file, const std::string& password,
                            const std::string& key);
+  // What keeps the data base from opening, once it is kept for a rebuild.
+  enum class Damage {
+    None,
+    Damaged,      // opened with its key, and found damaged
+    Unreadable,   // no key of the installation reads it: damaged, or made under another key
+    KeyFileLost,  // its key file is missing or empty
+  };
   // Keeps the file as damaged, opened with `key`, and says so.
   void MarkDamaged(const std::string& file, const std::string& problem, const std::string& key);
+  // Keeps the file as one that cannot be read, and says so.
+  void MarkUnreadable(Damage damage, const wxString& status, const wxString& problem);
   // After a database operation: when a statement was answered that the open file is
   // malformed, the file is closed and kept as damaged.
   void CheckDamage();
@@ -173,7 +183,9 @@ class CImplantManager : public wxEvtHandler,
   ImplantLibrary::CatalogueLimits m_catalogueLimits;
   std::mutex m_problemLock;
   wxString m_libraryProblem;
-  // The key that opened a damaged data base (under the database lock); empty when none is.
+  // What keeps the data base from opening, and the key that opened a damaged one (both under
+  // the database lock).
+  Damage m_damage = Damage::None;
   std::string m_damagedKey;
   // The key of the open data base; empty while none is open.
   std::string m_openKey;

@@ -72,13 +72,21 @@ class InterfaceManager {
   // Whether the library folder's ".config" names an update server ("server").
   virtual bool HasUpdateServer() = 0;
   // Whether the data base opened with its key but lacks tables or columns the catalogue uses,
-  // fails its integrity check, holds no data base at all (a file cut to a few bytes), or was
-  // answered malformed by a later query (GetLibraryProblem says which, with the path); it is
-  // then kept unchanged and not open.
+  // fails its integrity check, holds no data base at all (a file cut to a few bytes, or not to
+  // a whole number of pages), was answered malformed by a later query or found its tables gone
+  // under it; or whether no key of the installation reads it (damaged, or made under another
+  // key) or its key file is missing or empty (GetLibraryProblem says which, with the paths). It
+  // is then kept unchanged and not open, and can be rebuilt.
   virtual bool IsDataBaseDamaged() = 0;
+  // What a rebuild of the damaged data base does, in words for the user: what it keeps of the
+  // file, what it imports again (the starter catalogue's implants the user had removed come
+  // back) and where the file is kept. Empty when there is nothing to rebuild.
+  virtual wxString DescribeRebuild() = 0;
   // Moves the damaged data base aside (kept beside it), makes a new one holding every implant
   // that could still be read from it, personal ones above all, and imports the catalogue files
-  // waiting in the library folder. False, with the damaged file back in place, on failure.
+  // waiting in the library folder and the starter catalogue. A file that cannot be read gives
+  // no implant; one whose key file was lost gets a new key file. False, with the damaged file
+  // back in place, on failure.
   virtual bool RebuildDataBase() = 0;
   virtual wxString MakeTemplateName(const wxString& head, const wxString& body,
                                     const wxString& baseFolder) = 0;

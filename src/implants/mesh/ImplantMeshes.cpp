@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <vector>
 
 #include "implants/files/LibraryFiles.h"
@@ -107,10 +106,11 @@ ImplantTemplatePaths::ImplantTemplatePaths(const std::string& base, const std::s
       bodyFolder(base + "/Implant Template/Body") {}
 
 std::pair<std::string, std::string> SplitNamePair(const std::string& name) {
-  static const std::regex pair("([^,]*),([^,]*)", std::regex::extended);
-  std::smatch match;
-  if (std::regex_search(name, match, pair)) return {match[1].str(), match[2].str()};
-  return {name, std::string()};
+  const size_t comma = name.find(',');
+  if (comma == std::string::npos) return {name, std::string()};
+  const size_t end = name.find(',', comma + 1);
+  return {name.substr(0, comma),
+          name.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1)};
 }
 
 std::string FindTemplateFile(const std::string& name, const std::string& folder) {

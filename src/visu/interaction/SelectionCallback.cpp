@@ -62,7 +62,7 @@ bool CSelectionCallback::PickAt(int x, int y, CPipelineWnd* view) {
   vtkActor2D* actor = m_propPicker->GetActor2D();
   if (!actor && renderer->PickProp(x - 1, y - 1, x + 1, y + 1)) {
     vtkPropCollection* props = renderer->GetPickResultProps();
-    vtkCollectionSimpleIterator it;
+    vtkCollectionSimpleIterator it = nullptr;
     if (props) props->InitTraversal(it);
     while (vtkProp* prop = props ? props->GetNextProp(it) : nullptr) {
       auto* near = vtkActor2D::SafeDownCast(prop);

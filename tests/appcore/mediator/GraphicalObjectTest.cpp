@@ -469,7 +469,7 @@ TEST_F(GraphicalObjectContextTest, TwoWindowsSavingOneAnalysisKeepBothWorks) {
   wxString name, comment;
   wxDateTime when;
   ASSERT_TRUE(ContextIO::ReadContextInfo(beside, name, comment, when));
-  EXPECT_EQ(name, "Plan A (copy)");
+  EXPECT_EQ(name, "Plan A (copy 2)");
   EXPECT_EQ(comment, "upper jaw");
   const wxFileName created = beside;
   save(second, "8", beside);

@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -345,8 +347,9 @@ TEST_F(ContextFiles, AnAnalysisIsWrittenOnlyWhenSomethingInItChanged) {
 // all: what stands at a number (a folder; an analysis, also a stray one at a high number) is never
 // taken over nor keeps the numbers below it from being taken; an empty file a killed save beside
 // left at a number is no analysis (not listed) and is taken, one held by a save under way is not;
-// and a copy that cannot be written (its name, the original's with " (copy)", too long to keep;
-// a file name too long to write) leaves nothing behind.
+// and a copy that cannot be written (its name, the original's with " (copy N)", too long to keep;
+// a file name too long to write) leaves nothing behind. A copy is named by its number, as its
+// file is.
 TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneThatFailsLeavesNothing) {
   const auto listing = [](const std::string& folder) {
     std::set<std::string> names;
@@ -428,10 +431,12 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
     for (const int hold : holds) ::close(hold);
     EXPECT_EQ(listing(folder), expected) << "a copy other than the one expected";
     for (const auto& [name, stands] : row.there) {
-      if (stands == kAnalysis || stands == kReadOnly)
+      if (stands == kAnalysis || stands == kReadOnly) {
         EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), mine) << name << " was taken over";
-      if (stands == kEmptyHeld)
+      }
+      if (stands == kEmptyHeld) {
         EXPECT_EQ(zdtest::ReadFileBytes(folder + "/" + name), "") << name << " was taken over";
+      }
     }
     if (!row.made) {
       EXPECT_FALSE(why.empty());
@@ -442,7 +447,10 @@ TEST_F(ContextFiles, ACopyBesideTakesTheLowestFreeNumberNeverAnotherFileAndOneTh
     wxString name, comment;
     wxDateTime when;
     EXPECT_TRUE(ContextIO::ReadContextInfo(created, name, comment, when));
-    EXPECT_EQ(name, wxString::FromUTF8((row.name + " (copy)").c_str()));
+    // Named by its number, as its file is: the copies of one analysis are told apart.
+    const std::string made = row.made;
+    const std::string number = std::to_string(std::stoi(made.substr(made.rfind('_') + 1)));
+    EXPECT_EQ(name, wxString::FromUTF8((row.name + " (copy " + number + ")").c_str()));
     EXPECT_EQ(comment, "upper jaw");
   }
 }
@@ -1058,22 +1066,26 @@ namespace {
 // Runs `step` on a thread of its own while this thread keeps the analyses' lock of `folder`, as
 // another program's save does, and gives the files of the folder the step wrote, made or removed
 // before its turn: by the time it waits for the lock (opens its file) or ends. `meanwhile` runs
-// then, before the lock is let go; the step ends after.
+// then, before the lock is let go; the step ends after. `ownLocks`, when given, is the folder
+// of the user's own locks, where the lock lies when the folder's cannot be had.
 std::set<std::string> WrittenBeforeItsTurn(const std::string& folder, const std::function<void()>& step,
-                                           const std::function<void()>& meanwhile = nullptr) {
+                                           const std::function<void()>& meanwhile = nullptr,
+                                           const std::string& ownLocks = std::string()) {
   const auto aged = AgedFiles(folder);
   auto hold = std::make_unique<ZenaraDental::FileLock>(
       ContextIO::HoldAnalyses(Path(folder, "any.xml")));
   std::set<std::string> written;
   if (!hold->Held()) written.insert("(the lock not taken: " + hold->Reason() + ")");
-  zdtest::FolderWatch watch(folder, IN_OPEN);
+  zdtest::FolderWatch watch(ownLocks.empty() ? folder : ownLocks, IN_OPEN);
   int ended[2] = {-1, -1};
   if (!watch.Ok() || ::pipe(ended) != 0) return {"(no watch)"};
   std::thread worker([&] {
     step();
     ::close(ended[1]);
   });
-  if (!watch.WaitFor([](const zdtest::FolderWatch::Event& event) { return event.name == kAnalysesLockName; },
+  if (!watch.WaitFor([&ownLocks](const zdtest::FolderWatch::Event& event) {
+        return ownLocks.empty() ? event.name == kAnalysesLockName : !event.name.empty();
+      },
                      ended[0]))
     written.insert("(neither waited nor ended)");
   for (const std::string& name : WrittenSince(folder, aged)) written.insert(name);
@@ -1248,4 +1260,102 @@ TEST_F(ContextFiles, TheCopyOfADiscsAnalysesIntoTheCacheWaitsForAnotherProgramsT
   });
   ::chmod(made.disc.c_str(), 0755);
   EXPECT_EQ(status, 0) << zdtest::ReadFileBytes(failures);
+}
+
+// Where the folder's lock file cannot be used (another user's, which this one may not open; a
+// folder, a FIFO, a socket or a symbolic link in its place), the analyses there are still
+// written, the user is told once for the folder (naming it, the lock file and why) that saves
+// there are not guarded against other programs, and this user's programs still take their turns,
+// on a lock of the user's own for the folder: a new name given meanwhile waits for another
+// program's save. Before, the save went on unguarded, said only in the log. The thing in the
+// lock file's place is left as it is.
+TEST_F(ContextFiles, AFolderLockThatCannotBeUsedIsToldOnceAndTheUsersProgramsStillTakeTurns) {
+  enum Planted { kUnreadable, kFolder, kFifo, kSocket, kLink };
+  const struct {
+    const char* what;
+    Planted planted;
+  } rows[] = {{"another user's lock file", kUnreadable}, {"a folder", kFolder}, {"a FIFO", kFifo},
+              {"a socket", kSocket}, {"a symbolic link", kLink}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string root = zdtest::MakeTempDir();
+    const std::string folder = root + "/analyses", cache = root + "/cache";
+    std::filesystem::create_directory(folder);
+    zdtest::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache.c_str());
+    const wxFileName volume = Path(folder, "scan.vol");
+    Touch(volume);
+    wxFileName analysis;
+    ASSERT_TRUE(ContextIO::CreateContext(analysis, volume, 1, "Plan", "upper jaw"));
+    const std::string lock = folder + "/" + kAnalysesLockName;
+    ::unlink(lock.c_str());
+    int socket = -1;
+    switch (row.planted) {
+      case kUnreadable:
+        // Made unreadable for its own user: met as another user's file of mode 0600 is, by a
+        // child that cannot read or write through permissions.
+        zdtest::WriteFileBytes(lock, "");
+        ASSERT_EQ(::chmod(lock.c_str(), 0), 0);
+        break;
+      case kFolder: std::filesystem::create_directory(lock); break;
+      case kFifo: ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); break;
+      case kSocket: {
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(lock.size(), sizeof address.sun_path);
+        std::copy(lock.begin(), lock.end(), address.sun_path);
+        ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        break;
+      }
+      case kLink: ASSERT_EQ(::symlink((root + "/target").c_str(), lock.c_str()), 0); break;
+    }
+    struct stat planted {};
+    ASSERT_EQ(::lstat(lock.c_str(), &planted), 0);
+    std::vector<wxString> told;
+    ZenaraDental::SetMessageBoxHook([&told](const wxString& text, const wxString&, long) {
+      told.push_back(text);
+      return wxOK;
+    });
+    // What failed, one a line: checked where the lock file is met as the row has it.
+    const auto check = [&]() {
+      std::string failed;
+      bool renamed = false;
+      const std::set<std::string> written = WrittenBeforeItsTurn(
+          folder, [&] { renamed = ContextIO::UpdateContext(analysis, "Theirs", "", volume); }, nullptr,
+          cache + "/morvantis/locks");
+      for (const std::string& name : written) failed += name + " written before its turn\n";
+      wxString name, comment;
+      wxDateTime when;
+      if (!renamed || !ContextIO::ReadContextInfo(analysis, name, comment, when) || name != "Theirs")
+        failed += "the new name was not written\n";
+      // Another step there, later: not told again.
+      if (!ContextIO::UpdateContext(analysis, "Ours", "", volume)) failed += "the second name was not written\n";
+      if (told.size() != 1) failed += std::to_string(told.size()) + " boxes\n";
+      for (const std::string& part : {folder, std::string(kAnalysesLockName), std::string("not guarded")})
+        if (told.empty() || told.front().utf8_string().find(part) == std::string::npos)
+          failed += "the box does not say \"" + part + "\"\n";
+      return failed;
+    };
+    std::string failed;
+    if (row.planted == kUnreadable) {
+      const std::string report = root + "/failures";
+      const int status = zdtest::RunWithoutPermissionOverrides({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [&] {
+        const std::string found = check();
+        zdtest::WriteFileBytes(report, found);
+        return found.empty() ? 0 : 1;
+      });
+      ASSERT_NE(status, zdtest::kWriteOverrideKept);
+      failed = status == -1 ? "the child did not end\n" : zdtest::ReadFileBytes(report);
+    } else {
+      failed = check();
+    }
+    EXPECT_EQ(failed, "");
+    ZenaraDental::SetMessageBoxHook(nullptr);
+    if (socket >= 0) ::close(socket);
+    struct stat after {};
+    EXPECT_EQ(::lstat(lock.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, planted.st_ino) << "the thing in the lock file's place was replaced";
+    EXPECT_EQ(after.st_mode, planted.st_mode);
+    EXPECT_FALSE(std::filesystem::exists(root + "/target")) << "made through the symbolic link";
+  }
 }

@@ -467,9 +467,10 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
     const VolumeInformation& info = loaded.target.information;
     medtest::ExpectNotesHold(info.geometryNotes, c.notes);
     // An empty value taken from the others is no other rescale.
-    if (std::string(c.name).find("_others_differ") == std::string::npos)
+    if (std::string(c.name).find("_others_differ") == std::string::npos) {
       EXPECT_EQ(info.geometryNotes.find("another rescale"), std::string::npos)
           << info.geometryNotes;
+    }
     EXPECT_DOUBLE_EQ(info.rescaleIntercept, c.intercept);
     EXPECT_DOUBLE_EQ(info.rescaleSlope, c.slope);
     EXPECT_EQ(loaded.target.isSigned, c.isSigned);
@@ -482,7 +483,7 @@ TEST(DamagedValues, WhatTheLoaderAssumesIsSaidAndWhatItCannotTellIsLeftOut) {
       EXPECT_DOUBLE_EQ(info.voxelSize[0], sound.target.information.voxelSize[0]);
       EXPECT_DOUBLE_EQ(info.voxelSize[2], sound.target.information.voxelSize[2]);
     }
-    if (c.strayAt >= 0) EXPECT_EQ(Voxel(loaded, c.strayAt, 0), 104);
+    if (c.strayAt >= 0) { EXPECT_EQ(Voxel(loaded, c.strayAt, 0), 104); }
     // The file preview says what the load will assume, but for what only the pixels tell.
     const std::vector<std::string> files = Files(c.name);
     if (c.strayAt < 0 && files.size() > 1) {

@@ -169,6 +169,15 @@ std::vector<std::string> WriteSeries(const std::string& folder,
   return written;
 }
 
+bool TakePixelsOf(const std::string& source, DcmDataset& set) {
+  DcmFileFormat file;
+  const Uint16* pixels = nullptr;
+  unsigned long count = 0;
+  return file.loadFile(source.c_str()).good() &&
+         file.getDataset()->findAndGetUint16Array(DCM_PixelData, pixels, &count).good() &&
+         set.putAndInsertUint16Array(DCM_PixelData, pixels, count).good();
+}
+
 std::vector<std::string> WriteSmallSeries(const std::string& folder, int count,
                                           const std::function<bool(int, DcmDataset&)>& change) {
   char study[100], series[100], frame[100];
@@ -359,7 +368,7 @@ void ExpectNotesHold(const std::string& notes, const std::vector<const char*>& e
   // As the status bar and the information show them: their lengths in millimetres here.
   const std::string shown = ShowMarkedLengths(notes).utf8_string();
   for (const char* note : expected) EXPECT_NE(shown.find(note), std::string::npos) << shown;
-  if (expected.empty()) EXPECT_EQ(notes, "");
+  if (expected.empty()) { EXPECT_EQ(notes, ""); }
 }
 
 void LoadThroughJob(const std::vector<std::string>& files, JobLoad& loaded) {

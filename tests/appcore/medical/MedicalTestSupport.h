@@ -40,6 +40,10 @@ std::vector<std::string> WriteSeries(const std::string& folder,
                                      const std::function<bool(int, DcmDataset&)>& change,
                                      const std::string& name = "slice");
 
+// Gives `set` the Pixel Data of the DICOM file at `source` (a slice at another's place, and the
+// same image); false when it has none.
+bool TakePixelsOf(const std::string& source, DcmDataset& set);
+
 // A small CT series made from nothing: `count` slices of 4 x 4 unsigned 12-bit pixels (slice i
 // holds the value 100 * (i + 1)), 0.5 mm pixels, axial, 5 mm apart from z = 100, slope 1,
 // intercept -1024; `change` (index, data set) alters a slice or, answering false, leaves it out.

@@ -217,7 +217,8 @@ TEST(VolumeDataSet, SortKeepsTheUsableSlicesOfTheFirstFilesSeriesInPositionOrder
   ASSERT_GE(sources.size(), 4u);
   sources.resize(4);
   const std::string folder = zdtest::MakeTempDir();
-  // The position of source 1, to give source 2 the same place.
+  // The position of source 1, to give source 2 the same place (and, with its pixels, the same
+  // image).
   std::string position1;
   {
     DcmFileFormat file;
@@ -242,8 +243,11 @@ TEST(VolumeDataSet, SortKeepsTheUsableSlicesOfTheFirstFilesSeriesInPositionOrder
   };
   const Case cases[] = {
       {"plain", [](DcmDataset&) {}, false, true, 4},
-      {"same place as an earlier file",
-       [&](DcmDataset& set) { set.putAndInsertString(DCM_ImagePositionPatient, position1.c_str()); },
+      {"same image at the place of an earlier file",
+       [&](DcmDataset& set) {
+         set.putAndInsertString(DCM_ImagePositionPatient, position1.c_str());
+         ASSERT_TRUE(medtest::TakePixelsOf(sources[1], set));
+       },
        false, true, 3},
       {"another series, skipped",
        [](DcmDataset& set) { set.putAndInsertString(DCM_SeriesInstanceUID, "1.2.3.4"); }, true,
@@ -292,7 +296,7 @@ TEST(VolumeDataSet, SortKeepsTheUsableSlicesOfTheFirstFilesSeriesInPositionOrder
 
   // The same files sorted again by another reader (the load after the start dialog's check) get
   // the same records; once a file changed they are read again: file 2 rewritten at file 1's
-  // place drops out as a duplicate.
+  // place, as the same image, drops out as a duplicate.
   const std::vector<std::string> again = series("e_", -1, [](DcmDataset&) {});
   SimpleVolumeDataSetHelper check(false, 0);
   ASSERT_TRUE(check.SortInstances(again, sorted, true));
@@ -306,6 +310,7 @@ TEST(VolumeDataSet, SortKeepsTheUsableSlicesOfTheFirstFilesSeriesInPositionOrder
   const auto stamp = std::filesystem::last_write_time(again[2]);
   series("e_", 2, [&](DcmDataset& set) {
     set.putAndInsertString(DCM_ImagePositionPatient, position1.c_str());
+    ASSERT_TRUE(medtest::TakePixelsOf(sources[1], set));
   });
   // Within the file system's clock step a rewrite keeps its time: the step is not waited for.
   std::filesystem::last_write_time(again[2], stamp + std::chrono::seconds(1));

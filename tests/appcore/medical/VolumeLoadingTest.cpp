@@ -160,13 +160,20 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
       {"sheared (tilt)",
        [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * i, -115.5, -1.85 + 1.67305 * i); return true; },
        true, 10, "sheared (gantry tilt of 18.5 degrees)"},
+      // The image of slice 8 again, at its place.
       {"duplicated slice",
-       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 1e-4 : 0)); return true; },
+       [&](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 1e-4 : 0));
+         return i != 9 || medtest::TakePixelsOf(ten[8], s);
+       },
        true, 9, "1 duplicated slice(s) at the same position were left out: slice9.dcm.\n", "",
        40.0},
-      // 0.01 mm from its neighbour, a fifth of a percent of the gap.
+      // 0.01 mm from it, a fifth of a percent of the gap.
       {"nearly duplicated slice",
-       [](int i, DcmDataset& s) { SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 0.01 : 0)); return true; },
+       [&](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * (i == 9 ? 8 : i) + (i == 9 ? 0.01 : 0));
+         return i != 9 || medtest::TakePixelsOf(ten[8], s);
+       },
        true, 9, "1 duplicated slice(s) were left out: slice9.dcm.\n", "", 40.0},
       // Six slices 2.5 mm apart, then four 5 mm apart: thicker slices, nothing missing.
       {"thickness changes",
@@ -193,10 +200,22 @@ TEST(VolumeLoading, FaultySeriesAreResampledWithANoteOrRefusedWithTheirProblem) 
          return true;
        },
        false, 0, "bits stored"},
-      {"other matrix orientation",
+      // A lone slice of another orientation forms no stack with the others: left out, and its
+      // place filled between its neighbours. Two of them are another stack: nothing tells which
+      // is the series' volume.
+      {"one slice of another orientation",
        [](int i, DcmDataset& s) {
          SetZ(s, 100 + 5.0 * i);
          if (i == 2) s.putAndInsertString(DCM_ImageOrientationPatient, "0\\1\\0\\1\\0\\0");
+         return true;
+       },
+       true, 10,
+       "Slice slice2.dcm has another orientation than the series' other slices, and forms no "
+       "stack with them; it was left out.\n"},
+      {"two slices of another orientation",
+       [](int i, DcmDataset& s) {
+         SetZ(s, 100 + 5.0 * i);
+         if (i == 2 || i == 7) s.putAndInsertString(DCM_ImageOrientationPatient, "0\\1\\0\\1\\0\\0");
          return true;
        },
        false, 0, "orientation"},
@@ -302,8 +321,8 @@ TEST(VolumeLoading, TheNotesOfAnUnevenSeriesSayItsLengthsInTheUsersUnit) {
 }
 
 // A series longer than the sort reads at once: whatever order the headers are read in, the slices
-// are taken in the list's order (of two at one place the first stays), each file's progress is
-// told once and in turn, and a cancel stops the sort at the file it answers.
+// are taken in the list's order (of two copies of one image at one place the first stays), each
+// file's progress is told once and in turn, and a cancel stops the sort at the file it answers.
 TEST(VolumeLoading, ALongSeriesIsSortedInTheListsOrderWithEachFilesProgress) {
   ZD_REQUIRE_TESTDATA();
   const std::vector<std::string> sources = medtest::PhantomFiles();
@@ -311,11 +330,14 @@ TEST(VolumeLoading, ALongSeriesIsSortedInTheListsOrderWithEachFilesProgress) {
   constexpr int kCount = 150;
   std::vector<std::string> many;
   for (int i = 0; i < kCount; ++i) many.push_back(sources[i % sources.size()]);
-  // Places scrambled through the list (37 is prime to 150); file 40 at file 5's place.
+  // Places scrambled through the list (37 is prime to 150); file 61, a copy of file 5's image
+  // (61 = 5 + 2 x 28), at file 5's place.
+  ASSERT_EQ(sources.size(), 28u);
+  constexpr int kCopy = 61;
   auto place = [](int i) { return 100.0 + (i * 37) % kCount; };
   const std::string folder = zdtest::MakeTempDir();
   const std::vector<std::string> files = medtest::WriteSeries(folder, many, [&](int i, DcmDataset& s) {
-    SetZ(s, place(i == 40 ? 5 : i));
+    SetZ(s, place(i == kCopy ? 5 : i));
     return true;
   });
   ASSERT_EQ(files.size(), static_cast<size_t>(kCount));
@@ -357,10 +379,10 @@ TEST(VolumeLoading, ALongSeriesIsSortedInTheListsOrderWithEachFilesProgress) {
                        [&](const SliceRecord& slice) { return slice.path == path; });
   };
   EXPECT_TRUE(kept(files[5]));
-  EXPECT_FALSE(kept(files[40]));
+  EXPECT_FALSE(kept(files[kCopy]));
   EXPECT_NE(target.information.geometryNotes.find(
                 "1 duplicated slice(s) at the same position were left out: " +
-                std::filesystem::path(files[40]).filename().string() + ".\n"),
+                std::filesystem::path(files[kCopy]).filename().string() + ".\n"),
             std::string::npos)
       << target.information.geometryNotes;
 }

@@ -228,8 +228,8 @@ TEST(WholeVolumeReformat, RefusalsLeaveTheVolumeAlone) {
                                      records))
         << step;
     EXPECT_FALSE(vol.v->ReformatVolume(step, "", matrix, positions, records)) << step;
-    if (step > 0) ASSERT_FALSE(progress.values.empty());
-    if (!progress.values.empty()) EXPECT_EQ(progress.values.back(), 1.0) << step;
+    if (step > 0) { ASSERT_FALSE(progress.values.empty()); }
+    if (!progress.values.empty()) { EXPECT_EQ(progress.values.back(), 1.0) << step; }
   }
   EXPECT_EQ(vol.v->GetVolumeBuffer()->width, 12);
   EXPECT_EQ(vol.At(3, 4, 5), ValueAt(3, 4, 5));

@@ -377,11 +377,12 @@ TEST_F(CurvedCutPlane, PathTicksStandAtTheSectionsWithTheirNumbers) {
         shown->FormatCornerText(CAnnotations::kSliceCorner, shown->GetSliceValue());
     EXPECT_NE(place.find(" mm"), std::string::npos) << place;
     EXPECT_EQ(vtkTextMapper::SafeDownCast(zero->GetMapper())->GetInput(), place);
-    if (n > 2)
+    if (n > 2) {
       EXPECT_STREQ(vtkTextMapper::SafeDownCast(
                        vtkActor2D::SafeDownCast(made->GetItemAsObject(2))->GetMapper())
                        ->GetInput(),
                    "-2");
+    }
     // The labels hang from the image's top row, away from the window's centre (where an
     // implant placed in the section lies), the place beginning at its tick.
     auto* image = vtkImageData::SafeDownCast(m_volume->GetOutputPort(2, 0));

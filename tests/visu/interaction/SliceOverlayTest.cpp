@@ -189,7 +189,7 @@ TEST(SliceOverlay, AxialSeriesWritesWhatCrossesEachSliceAtItsPixels) {
       SCOPED_TRACE(i);
       const CVisuImageContainer& image = images[size_t(i)];
       ASSERT_NE(image.image, nullptr);
-      if (zoomed) EXPECT_LT(image.image->width, 48);
+      if (zoomed) { EXPECT_LT(image.image->width, 48); }
       std::vector<XmlObject> objects;
       ASSERT_TRUE(ObjectsOf(image.overlayXml, objects)) << image.overlayXml;
       // Its number at the bottom right of the picture, in hundredths of it.

@@ -203,8 +203,9 @@ TEST_F(SlicePropagation, TheArchViewsAxialLevelReachesEveryViewOfTheZPlane) {
   for (CPipeline2D* view : {m_orthoViews.coronal, m_orthoViews.sagittal}) {
     const std::vector<double> line = LineOf(view, PL_Z);
     ASSERT_EQ(line.size(), 4u);
-    if (view == m_orthoViews.coronal)
+    if (view == m_orthoViews.coronal) {
       for (int i = 0; i < 4; ++i) EXPECT_NEAR(line[i], at12[i], 1e-6) << i;
+    }
   }
   EXPECT_DOUBLE_EQ(OrthoPlane3D(2), plane12) << "the orthogonal 3D view's axial plane";
 }

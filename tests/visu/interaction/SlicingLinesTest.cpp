@@ -208,10 +208,11 @@ TEST_F(SlicingLinesTest, LinesAreClippedAsCutLinesWhereverTheirPointLies) {
       }
       // A line whose point is off the view along the line still crosses the whole view.
       const bool crosses = std::fabs(o[j < 2 ? 0 : 1]) < 10;
-      if (crosses)
+      if (crosses) {
         EXPECT_NEAR(std::hypot(s1[0] - s2[0], s1[1] - s2[1]),
                     (j < 2 ? size[1] : size[0]) - 0.5, 1e-6)
             << "line " << j << " offset " << o[0] << "," << o[1];
+      }
     }
   }
   axial->PlaceCutLines();

@@ -3,6 +3,7 @@
 #include <wx/dir.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <fcntl.h>
@@ -15,7 +16,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "appcore/medical/MedicalObject3DInfo.h"
@@ -23,6 +27,8 @@
 #include "appcore/medical/context/VoruzoContext.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "appcore/messages/MessageBoxHook.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/snapshots/SnapshotManager.h"
 
 namespace {
@@ -137,21 +143,24 @@ class Reservation {
 };
 
 // A new analysis BASE_<n> beside `base` (BASE.xml), n the lowest number from `first` on that no
-// file holds, for the volume `volumeFile`, with the name and comment given (the name "Analysis"
-// and no comment where empty); false, nothing made and the reason in `why` when given, when it
-// cannot be made; the volume's reference is `reference`, or read from the volume where none is
-// given.
+// file holds, for the volume `volumeFile`, with the name `nameOf` gives for n and the comment
+// given (the name "Analysis" and no comment where empty); false, nothing made and the reason in
+// `why` when given, when it cannot be made (a name or comment longer than the file may hold
+// among the reasons); the volume's reference is `reference`, or read from the volume where none
+// is given.
 // A stray file at a high number leaves the numbers below it free. The name is
 // taken by making the file, exclusively: programs making analyses of the volume at the same
 // moment find it taken and go on to the next number, and a file already there (an analysis, or
 // one the listing does not number) is never taken over.
 bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
                   const wxFileName& volumeFile, const std::optional<wxString>& reference,
-                  const wxString& name, const wxString& comment, wxString* why) {
+                  const std::function<wxString(int index)>& nameOf, const wxString& comment,
+                  wxString* why) {
   created.Clear();
   wxFileName reserved;
   Reservation reservation;
-  for (int index = first;; ++index) {
+  int index = first;
+  for (;; ++index) {
     if (index >= kContextIndexBound) {
       if (why) *why = _("every number of an analysis of this volume is taken");
       return false;
@@ -164,6 +173,13 @@ bool MakeAnalysis(wxFileName& created, const wxFileName& base, int first,
       if (why) *why = failure;
       return false;
     }
+  }
+  const wxString name = nameOf(index);
+  const wxString refusal = ContextIO::AnalysisTextsRefusal(name, comment);
+  if (!refusal.empty()) {
+    reservation.Remove();
+    if (why) *why = refusal;
+    return false;
   }
   // Filled in memory, its reference among the rest, and written over the empty file at once:
   // nothing but the whole analysis is left under the name, and the next read has nothing to add.
@@ -226,17 +242,27 @@ wxString ContextBaseName(const wxFileName& volumeFile) {
   return reference;
 }
 
+namespace {
+// The program's folder in the user's cache ($XDG_CACHE_HOME, default ~/.cache, then
+// "morvantis"), not made here; empty without a cache folder.
+wxString ProgramCacheFolder() {
+  wxString cache;
+  if (!wxGetEnv("XDG_CACHE_HOME", &cache) || !cache.StartsWith("/")) {
+    wxString home;
+    if (!wxGetEnv("HOME", &home) || home.empty()) return wxString();
+    cache = home + "/.cache";
+  }
+  return cache + "/morvantis";
+}
+}  // namespace
+
 wxString ContextFolder(const wxFileName& volumeFile) {
   const wxString folder = volumeFile.GetPath();
   if (folder.empty() || !wxDirExists(folder) || wxFileName::IsDirWritable(folder)) return folder;
   // A read-only series (a patient disc): the same path under the user's cache folder.
-  wxString cache;
-  if (!wxGetEnv("XDG_CACHE_HOME", &cache) || !cache.StartsWith("/")) {
-    wxString home;
-    if (!wxGetEnv("HOME", &home) || home.empty()) return folder;
-    cache = home + "/.cache";
-  }
-  wxFileName kept = wxFileName::DirName(cache + "/morvantis/contexts");
+  const wxString cache = ProgramCacheFolder();
+  if (cache.empty()) return folder;
+  wxFileName kept = wxFileName::DirName(cache + "/contexts");
   const wxFileName absolute = wxFileName::DirName(folder);
   for (const wxString& part : absolute.GetDirs()) kept.AppendDir(part);
   {
@@ -249,6 +275,84 @@ wxString ContextFolder(const wxFileName& volumeFile) {
 wxFileName MakeContextFileName(const wxFileName& volumeFile) {
   return wxFileName(ContextFolder(volumeFile), ContextBaseName(volumeFile), "xml");
 }
+
+namespace {
+
+// Says, while the window's thread waits for another program's turn on the analyses (the window
+// frozen meanwhile, up to the whole wait), that it waits: the status bar's text, its bar filling
+// up to the end of the wait and the wait cursor, drawn at once; "Ready" again once the wait ends.
+// Another thread's wait blocks no window and says nothing.
+class TurnWait {
+ public:
+  TurnWait() = default;
+  TurnWait(const TurnWait&) = delete;
+  TurnWait& operator=(const TurnWait&) = delete;
+  ~TurnWait() {
+    if (!m_shown) return;
+    ZenaraDental::VoruzoMessage ready(ZenaraDental::kMessageStatus, _("Ready"), -1.0);
+    ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(ready);
+  }
+  std::function<void(double)> Teller() {
+    if (!wxIsMainThread()) return nullptr;
+    return [this](double spent) {
+      m_shown = true;
+      ZenaraDental::VoruzoMessage waiting(ZenaraDental::kMessageStatus,
+                                          _("Waiting for another program's save"), spent);
+      ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(waiting);
+    };
+  }
+
+ private:
+  bool m_shown = false;
+};
+
+// The user's own lock of the analyses of `folder`, keyed by the folder itself (its device and
+// inode, whichever path leads to it), in the program's cache folder; empty when there is none to
+// be had.
+std::string OwnAnalysesLock(const wxString& folder) {
+  struct stat info {};
+  const wxString cache = ProgramCacheFolder();
+  if (cache.empty() || ::stat(folder.utf8_string().c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return std::string();
+  const wxString locks = cache + "/locks";
+  {
+    wxLogNull quiet;
+    if (!wxDirExists(locks) && !wxFileName::Mkdir(locks, 0700, wxPATH_MKDIR_FULL))
+      return std::string();
+  }
+  return wxString::Format("%s/analyses-%llu-%llu.lock", locks,
+                          static_cast<unsigned long long>(info.st_dev),
+                          static_cast<unsigned long long>(info.st_ino))
+      .utf8_string();
+}
+
+// Tells the user, once a session for each folder, that the analyses of a folder where analyses
+// can be written are saved without its lock, so that another program saving there at the same
+// moment is not kept out; `ownTurns`: this user's programs take turns on a lock of their own.
+void TellUnguardedOnce(const wxString& folder, const wxFileName& lockFile, const wxString& reason,
+                       bool ownTurns) {
+  // A folder no analysis can be written to needs no guard (its writes fail, and say so).
+  if (::access(folder.utf8_string().c_str(), W_OK) != 0) return;
+  static std::mutex toldMutex;
+  static std::set<wxString> told;
+  {
+    const std::lock_guard<std::mutex> guard(toldMutex);
+    if (!told.insert(folder).second) return;
+  }
+  wxString text = wxString::Format(
+      _("Saves of the analyses in the folder %s are not guarded against another program saving "
+        "there at the same moment, which may lose one of the two saves: the programs take turns "
+        "there by the lock file %s, and %s."),
+      folder, lockFile.GetFullName(), reason);
+  if (ownTurns)
+    text += " " + _("The program's windows you open on this computer still take their turns; "
+                    "those of other users and of other computers do not.");
+  text += "\n" + _("To guard the saves again, have the lock file removed: the next save makes "
+                    "it afresh.");
+  ZenaraDental::ShowMessageBox(text, _("Warning"), wxOK | wxICON_WARNING);
+}
+
+}  // namespace
 
 namespace ContextIO {
 
@@ -264,12 +368,30 @@ ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile) {
   // Long enough for another program's save of a large analysis on a slow share; the window waits
   // meanwhile, so not for one that stopped while holding it.
   const std::chrono::milliseconds longest(10000);
-  if (contextFile.GetPath().empty()) return ZenaraDental::FileLock(std::string(), longest);
-  ZenaraDental::FileLock hold(
-      wxFileName(contextFile.GetPath(), kAnalysesLockName).GetFullPath().utf8_string(), longest);
-  if (hold.GetState() == ZenaraDental::FileLock::State::kUnavailable)
-    wxLogMessage("The analysis %s is written without the lock of its folder: %s",
-                 contextFile.GetFullName(), wxString::FromUTF8(hold.Reason()));
+  const wxString folder = contextFile.GetPath();
+  if (folder.empty()) return ZenaraDental::FileLock(std::string(), longest);
+  TurnWait wait;
+  const wxFileName lockFile(folder, kAnalysesLockName);
+  ZenaraDental::FileLock hold(lockFile.GetFullPath().utf8_string(), longest, wait.Teller());
+  if (hold.GetState() != ZenaraDental::FileLock::State::kUnavailable) return hold;
+  // No lock to be had there (another user's lock file this one may not open, something else
+  // planted in its place, a file system that takes no locks): the programs of this user take
+  // their turns on a lock of the user's own for that folder; the user is told, once a session,
+  // that the others do not.
+  const std::string own = OwnAnalysesLock(folder);
+  TellUnguardedOnce(folder, lockFile, wxString::FromUTF8(hold.Reason()), !own.empty());
+  if (!own.empty()) {
+    ZenaraDental::FileLock ownHold(own, longest, wait.Teller());
+    if (ownHold.GetState() != ZenaraDental::FileLock::State::kUnavailable) {
+      wxLogMessage("The analysis %s is written under the user's own lock of its folder (%s), "
+                   "without the folder's: %s",
+                   contextFile.GetFullName(), wxString::FromUTF8(own),
+                   wxString::FromUTF8(hold.Reason()));
+      return ownHold;
+    }
+  }
+  wxLogMessage("The analysis %s is written without the lock of its folder: %s",
+               contextFile.GetFullName(), wxString::FromUTF8(hold.Reason()));
   return hold;
 }
 
@@ -302,7 +424,9 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
     return false;
   }
   wxFileName made;
-  if (!MakeAnalysis(made, base, index, volumeFile, reference, name, comment, why)) return false;
+  if (!MakeAnalysis(made, base, index, volumeFile, reference, [&name](int) { return name; },
+                    comment, why))
+    return false;
   contextFile = made;
   return true;
 }
@@ -310,7 +434,6 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
 bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
                          const wxFileName& volumeFile, wxString* why) {
   created.Clear();
-  // Refused before any file is made: the copy's name is longer than the original's.
   // The copy is of the same volume: it takes the original's reference, which the volume a window
   // holds (a series opened by its folder: the folder) may not give.
   wxString name, comment, reference;
@@ -320,12 +443,12 @@ bool CreateContextBeside(wxFileName& created, const wxFileName& contextFile,
     original.GetComment(comment);
     original.GetReference(reference);
   }
-  const wxString copyName = wxString::Format(_("%s (copy)"), name.empty() ? _("Analysis") : name);
-  const wxString refusal = AnalysisTextsRefusal(copyName, comment);
-  if (!refusal.empty()) {
-    if (why) *why = refusal;
-    return false;
-  }
+  if (name.empty()) name = _("Analysis");
+  // Each copy named by its number, as its file is: the copies of one analysis (a copy at every
+  // session of two windows) are told apart in the list.
+  const auto copyName = [&name](int index) {
+    return wxString::Format(_("%s (copy %d)"), name, index);
+  };
   // BASE_<digits> and BASE share the base.
   wxString base = contextFile.GetName();
   const int separator = base.Find('_', true);

@@ -34,15 +34,21 @@ bool CreateContext(wxFileName& contextFile, const wxFileName& volumeFile, int in
 // read-only disc's analyses into the user's cache), so that the read and the writes are one step
 // for the programs writing there, on this machine or on others sharing the folder: a hidden file
 // in the folder, kAnalysesLockName, which stays when the analyses are replaced. Another program's
-// hold is waited for up to 10 s; a step of this thread that holds it already shares its hold.
-// Where no lock can be had, that is logged, and the step goes on without it.
+// hold is waited for up to 10 s (on the GUI thread, the status bar says so meanwhile); a step of
+// this thread that holds it already shares its hold. Where that lock cannot be had (the lock
+// file another user's that this one may not open, something else in its place, a file system
+// that takes no locks), the user's programs take their turns on a lock of the user's own for
+// that folder (in the user's cache), the user is told once a session that saves there are not
+// guarded against other programs, and the step goes on; without either lock it goes on
+// unguarded, logged.
 ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile);
 // Why a write of an analysis was not made while another program kept the lock past the wait.
 wxString AnalysesBusyRefusal();
 // A new analysis in the folder of `contextFile`, named after its base name with the lowest
 // number no other file of that base holds (BASE_<index>: the name is taken by making the file
 // exclusively, so that saves beside the same analysis at the same moment each get their own),
-// with `contextFile`'s comment and its name followed by " (copy)", for the volume `volumeFile`.
+// with `contextFile`'s comment and its name followed by " (copy N)", N that number, for the
+// volume `volumeFile`.
 // The name is held (the empty file locked) until the copy is written over it: an empty file there
 // that no save holds was left by one killed in between, and is taken over; one that is held is
 // another program's copy under way, and is passed over. False, nothing made and the reason in

@@ -98,8 +98,13 @@ int VolumeBits(int bitsAllocated, int bitsStored) {
   return bitsAllocated > 8 && bitsStored <= 8 ? bitsAllocated : bitsStored;
 }
 
-void WriteSample(uint8_t* data, size_t index, int bytes, double value) {
-  const long rounded = std::lround(value);
+// `value` rounded to the nearest value of `range`, into the sample's word. Clamped before it is
+// rounded: a value half a unit past an end (a slice whose intercept lies half a unit off the
+// first slice's) is as near that end as the value past it, and lround, which rounds halves away
+// from zero, would give the one past it, which a word of the volume's bits stored cannot hold
+// (wrapped: 65535 for -1 in an unsigned volume).
+void WriteSample(uint8_t* data, size_t index, int bytes, double value, const SampleRange& range) {
+  const long rounded = std::lround(std::clamp(value, range.low, range.high));
   if (bytes == 1) {
     data[index] = static_cast<uint8_t>(rounded);
   } else {
@@ -601,6 +606,9 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
         const double value = (read(source, k) * values->rescaleSlope + values->rescaleIntercept -
                               first.rescaleIntercept) /
                              first.rescaleSlope;
+        // A value within half a unit of the range rounds to its nearest end, as any value rounds
+        // to its nearest stored one; one further off would be cut to the end, a value the slice
+        // does not give.
         if (value < range.low - 0.5 || value > range.high + 0.5) {
           if (plan.scaleChangedBy.empty())
             m_lastError = SliceLabel(slice) +
@@ -613,7 +621,7 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverPlainSlices(const Plan& plan, const
                           "Load the series again.";
           return false;
         }
-        WriteSample(target, k, bytes, value);
+        WriteSample(target, k, bytes, value, range);
       }
     }
     if (!SetSlice(static_cast<int32_t>(i), target, sliceBytes)) {
@@ -651,7 +659,11 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
       into[k] = static_cast<float>((read(source, k) * values->rescaleSlope +
                                     values->rescaleIntercept - first.rescaleIntercept) /
                                    first.rescaleSlope);
-    if (index == 0) fill = *std::min_element(into.begin(), into.end());
+    // Where the grid reaches past the slices it shows the first slice's lowest value (air): on
+    // the scale of a negative slope, that is its highest sample.
+    if (index == 0)
+      fill = first.rescaleSlope < 0 ? *std::max_element(into.begin(), into.end())
+                                    : *std::min_element(into.begin(), into.end());
     return true;
   };
   // Bilinear sample of a source slice at (x - shift) in its own pixel grid.
@@ -701,8 +713,7 @@ bool VoruzoSimpleVolumeDataSetHelper::DeliverResampledSlices(const Plan& plan,
       for (int32_t x = 0; x < width; ++x) {
         const double value =
             (1 - w) * sample(lower, x - ax, y - ay) + w * sample(upper, x - bx, y - by);
-        WriteSample(target, static_cast<size_t>(y) * width + x, bytes,
-                    std::clamp(value, range.low, range.high));
+        WriteSample(target, static_cast<size_t>(y) * width + x, bytes, value, range);
       }
     if (!SetSlice(k, target, sliceBytes)) {
       if (!Cancelled()) m_lastError = "The volume refused a slice.";

@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "common/RegularFile.h"
@@ -123,17 +120,17 @@ bool IsVolumeImage(const DataRow* row) {
          sop == SOPClass::XRay3DCraniofacialImageStorage;
 }
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // How the texts for the user say that a file did not open, with the system's error number.
 std::string CouldNotBeOpened(int openError) {
   return "could not be opened (" + DataModule::ToLower(std::strerror(openError)) + ")";
 }
 
 }  // namespace
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string UnopenedFileRefusal(const std::string& path) {
   const RegularFile file(path);
@@ -317,117 +314,6 @@ void PlaceOnNormal(SliceRecord& record) {
 }
 
 namespace {
-
-// The first few of `names`, for a note, with how many more there are.
-std::string NamedInNote(const std::vector<std::string>& names) {
-  constexpr size_t kNamed = 5;
-  std::string text;
-  for (size_t k = 0; k < names.size() && k < kNamed; ++k) text += (k > 0 ? ", " : "") + names[k];
-  if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
-  return text;
-}
-
-// How the texts for the user name a file of several frames as a volume: "the 3 frames of M00.dcm".
-std::string FramesOfFile(const SliceRecord& volume) {
-  return Printed("the %g frames of ", volume.framesInFile) + FileNameOf(volume.path);
-}
-
-// How the texts for the user name files of one frame each as a volume, by their sorted names:
-// "the slice s0.dcm", "the 3 files s0.dcm to s2.dcm".
-std::string SliceFilesNamed(const std::vector<std::string>& sortedNames) {
-  if (sortedNames.size() == 1) return "the slice " + sortedNames.front();
-  return "the " + std::to_string(sortedNames.size()) + " files " + sortedNames.front() + " to " +
-         sortedNames.back();
-}
-
-// Why a file of the list is none of the series' slices when it is an image of another series.
-const char kOtherSeries[] = "are of another series";
-
-// The image files of one series in a sort's list, to name its volume.
-struct ListedSeries {
-  std::vector<std::string> names;
-  int32_t frames = 1;  // of its first file
-  bool volume = false;  // one of its files is of a volume's class
-  void Add(const std::string& name, const ListedImage& image) {
-    if (names.empty()) frames = image.frames;
-    names.push_back(name);
-    volume = volume || image.volumeClass;
-  }
-};
-
-// The reason a folder's files give no volume when, beside the first file's series (listed
-// first), they hold a volume of another series: each series' volume named by its files; empty
-// when they hold one.
-std::string SeveralSeriesFault(std::vector<std::pair<std::string, ListedSeries>> series) {
-  // The first file's series is a volume however its files are classed (it is the reference for
-  // being of a volume's class); it has no file when its first file no longer read as its image.
-  const std::string reference = series.front().first;
-  series.erase(std::remove_if(series.begin(), series.end(),
-                              [&](const auto& entry) {
-                                return entry.second.names.empty() ||
-                                       (entry.first != reference && !entry.second.volume);
-                              }),
-               series.end());
-  if (series.size() < 2) return std::string();
-  for (auto& entry : series) std::sort(entry.second.names.begin(), entry.second.names.end());
-  // Named in the order of their names, as the folder shows them.
-  std::sort(series.begin(), series.end(), [](const auto& a, const auto& b) {
-    return a.second.names.front() < b.second.names.front();
-  });
-  std::vector<std::string> volumes;
-  for (const auto& [uid, files] : series) {
-    const std::vector<std::string>& names = files.names;
-    if (names.size() == 1 && files.frames > 1)
-      volumes.push_back("the " + std::to_string(files.frames) + " frames of " + names.front());
-    else
-      volumes.push_back(SliceFilesNamed(names));
-  }
-  return "The folder holds the volumes of " + std::to_string(series.size()) + " series (" +
-         NamedInNote(volumes) +
-         "); choose a file of the one to open, or put each series in a folder of its own.";
-}
-
-// The last sort's result with what identified its files, shared by the GUI thread's check and the
-// loading thread.
-struct SortMemo {
-  struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time;
-    bool operator==(const Stamp& o) const { return size == o.size && time == o.time; }
-  };
-  std::mutex lock;
-  bool valid = false;
-  std::vector<std::string> files;
-  std::vector<Stamp> stamps;
-  bool skipUnusable = false;
-  SeriesChoice choice = SeriesChoice::ByFile;
-  int32_t sopClass = 0;  // the class the files not of a volume's class were read as
-  std::vector<SliceRecord> slices;
-  std::string duplicatesNote;
-  std::string sortNotes;
-  std::vector<std::string> volumesBeside;
-  std::string lastError;
-
-  static bool StampsOf(const std::vector<std::string>& files, std::vector<Stamp>& stamps) {
-    stamps.clear();
-    stamps.reserve(files.size());
-    for (const std::string& path : files) {
-      std::error_code ec;
-      Stamp stamp;
-      stamp.size = std::filesystem::file_size(path, ec);
-      if (ec) return false;
-      stamp.time = std::filesystem::last_write_time(path, ec);
-      if (ec) return false;
-      stamps.push_back(stamp);
-    }
-    return true;
-  }
-};
-
-SortMemo& LastSort() {
-  static SortMemo memo;
-  return memo;
-}
 
 std::tm LocalNow() {
   const std::time_t now = std::time(nullptr);
@@ -786,9 +672,9 @@ bool SimpleVolumeDataSetHelper::ReadReferenceSeriesUID(const std::string& path, 
   return true;
 }
 
-std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
-    const std::string& path, const std::string& referenceSeriesUID, std::string* leftOut,
-    ListedImage* listed) {
+std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(const std::string& path,
+                                                                   std::string* leftOut,
+                                                                   ListedImage* listed) {
   if (leftOut) leftOut->clear();
   if (listed) *listed = ListedImage();
   PatientDataSet dataSet;
@@ -798,15 +684,21 @@ std::optional<SliceRecord> SimpleVolumeDataSetHelper::ReadSliceRecord(
   // The record is made of one reading of the file: its attributes, and the functional groups of
   // a file placed by them, read from the file as it was loaded once.
   std::unique_ptr<DataAdapter> parsed;
-  const ImageDataRow* image =
+  ImageDataRow* image =
       ReadImageWithSeries(path, dataSet, series, &unreadable, &parsed, &ownClass);
   if (!unreadable.empty() && leftOut) *leftOut = unreadable;
-  if (image && listed) {
+  if (!image) return std::nullopt;
+  if (listed) {
     listed->series = series->seriesInstanceUID.GetValue();
+    StudyDataRow* study = nullptr;
+    if (dataSet.GetStudyOfInstance(image, study) && study)
+      listed->study = study->studyInstanceUID.GetValue();
     listed->volumeClass = ownClass;
     listed->frames = image->numberOfFrames.IsUnset() ? 1 : image->numberOfFrames.GetValue();
+    listed->localizer =
+        image->imageType.Get(ImageTypeCharacteristics::ModalitySpecific).ToString() ==
+        "LOCALIZER";
   }
-  if (!image || series->seriesInstanceUID.GetValue() != referenceSeriesUID) return std::nullopt;
   auto* file = dynamic_cast<DicomCodecModule::DicomFileDataAdapter*>(parsed.get());
   if (!file) return std::nullopt;
   return TakeSliceRecord(*file, *image, path, leftOut);
@@ -889,10 +781,36 @@ SliceReread CompareReread(const SliceRecord& planned, const SliceRecord& read) {
   return values ? SliceReread::Same : SliceReread::OtherValues;
 }
 
-void SimpleVolumeDataSetHelper::ForgetLastSort() {
-  SortMemo& memo = LastSort();
-  std::lock_guard<std::mutex> guard(memo.lock);
-  memo.valid = false;
+std::vector<uint8_t> SimpleVolumeDataSetHelper::ReadSamples(const std::string& path) {
+  PatientDataSet dataSet;
+  dataSet.SetComparer(std::make_unique<LoosyPatientDataSetComparer>(true));
+  const ImageDataRow* image = ReadImageFile(path, dataSet, true, 0);
+  const FrameDataType* frame = image ? image->imagePixel.frames.GetFrame(0) : nullptr;
+  if (!frame || frame->IsFrameIncomplete() || !frame->GetFramePixelItem(0)) return {};
+  const uint8_t* samples = frame->GetFramePixelItem(0);
+  return std::vector<uint8_t>(samples, samples + frame->GetFramePixelSize());
+}
+
+bool SimpleVolumeDataSetHelper::IsSameImage(const SliceRecord& kept, const SliceRecord& other) {
+  // Everything but where it lies, which may differ by less than a stack's gap.
+  SliceRecord placed = other;
+  placed.distance = kept.distance;
+  std::copy(kept.position, kept.position + 3, placed.position);
+  if (CompareReread(kept, placed) != SliceReread::Same) return false;
+  const std::vector<uint8_t> samples = ReadSamples(kept.path);
+  return !samples.empty() && samples == ReadSamples(other.path);
+}
+
+void SimpleVolumeDataSetHelper::ForgetLastSort() { ForgetSort(); }
+
+void SimpleVolumeDataSetHelper::TakeSelection(FileSelection selection,
+                                              std::vector<std::string>& sorted) {
+  m_sortedSlices = std::move(selection.slices);
+  m_duplicatesNote = std::move(selection.duplicatesNote);
+  m_sortNotes = std::move(selection.notes);
+  m_volumesBeside = std::move(selection.volumesBeside);
+  m_lastError = std::move(selection.error);
+  for (const SliceRecord& slice : m_sortedSlices) sorted.push_back(slice.path);
 }
 
 bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& files,
@@ -905,22 +823,13 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
   m_sortNotes.clear();
   m_volumesBeside.clear();
   if (files.empty()) return false;
-  std::vector<SortMemo::Stamp> stamps;
-  const bool stamped = SortMemo::StampsOf(files, stamps);
-  if (stamped) {
-    SortMemo& memo = LastSort();
-    std::lock_guard<std::mutex> guard(memo.lock);
-    if (memo.valid && memo.skipUnusable == skipUnusable && memo.choice == m_seriesChoice &&
-        memo.sopClass == m_sopClass && memo.files == files && memo.stamps == stamps) {
-      m_sortedSlices = memo.slices;
-      m_duplicatesNote = memo.duplicatesNote;
-      m_sortNotes = memo.sortNotes;
-      m_volumesBeside = memo.volumesBeside;
-      m_lastError = memo.lastError;
-      for (const SliceRecord& slice : m_sortedSlices) sorted.push_back(slice.path);
-      const int32_t count = static_cast<int32_t>(files.size());
-      return ReportFilterProgress(count, count);
-    }
+  const int32_t count = static_cast<int32_t>(files.size());
+  SortKey key;
+  const bool stamped = KeyOfSort(files, skipUnusable, m_seriesChoice, m_sopClass, key);
+  FileSelection selection;
+  if (stamped && RecallSort(key, selection)) {
+    TakeSelection(std::move(selection), sorted);
+    return ReportFilterProgress(count, count);
   }
   std::string reference;
   if (!ReadReferenceSeriesUID(files.front(), reference)) {
@@ -928,192 +837,51 @@ bool SimpleVolumeDataSetHelper::SortInstances(const std::vector<std::string>& fi
     return false;
   }
   // The headers are read side by side, a batch of files at a time, and taken in the order of the
-  // list, as one reader would take them: the first of two slices at one position is kept, an
-  // unusable file is the first of the list, and each file's progress is told in turn (a batch's
-  // together, after it is read), which a cancel answers.
-  const int32_t count = static_cast<int32_t>(files.size());
+  // list, as one reader would take them: of two copies of one image at one place the first is
+  // kept, an unusable file is the first of the list, and each file's progress is told in turn (a
+  // batch's together, after it is read), which a cancel answers.
   constexpr int32_t kBatch = 64;
   const size_t batchSize = static_cast<size_t>(std::min(count, kBatch));
-  std::vector<std::optional<SliceRecord>> records(batchSize);
-  std::vector<std::string> reasons(batchSize);
-  std::vector<ListedImage> images(batchSize);
+  std::vector<ListedFile> listed(batchSize);
   // What a file's reading threw reaches the caller when that file's turn comes, as it did when
   // one thread read them all.
   std::vector<std::exception_ptr> thrown(batchSize);
-  SlicePlacer placer;
-  // Files that do not read at all are damaged slices as far as anyone can tell, and files of the
-  // series that nothing places are no slices: either kind is said, by its reason, wherever in
-  // the series it lies (a gap in the middle also shows as missing slices; at either end nothing
-  // else would tell). The reasons in the order first met, each with its files.
-  std::vector<std::pair<std::string, std::vector<std::string>>> leftOut;
-  // The image files of each series met, its own first, each series in the order first met.
-  std::vector<std::pair<std::string, ListedSeries>> series{{reference, {}}};
+  VolumeFileSelection choice(reference, m_seriesChoice,
+                             [this](const SliceRecord& kept, const SliceRecord& other) {
+                               return IsSameImage(kept, other);
+                             });
   for (int32_t first = 0; first < count; first += kBatch) {
     const int32_t last = std::min(count, first + kBatch);
     ParallelForRange(last - first, 2, [&](int64_t begin, int64_t end) {
       for (int64_t k = begin; k < end; ++k) {
         const auto at = static_cast<size_t>(k);
+        ListedFile& file = listed[at];
+        file = ListedFile();
+        file.path = files[static_cast<size_t>(first + k)];
         thrown[at] = nullptr;
         try {
-          records[at] = ReadSliceRecord(files[static_cast<size_t>(first + k)], reference,
-                                        &reasons[at], &images[at]);
+          file.record = ReadSliceRecord(file.path, &file.leftOut, &file.image);
         } catch (...) {
-          records[at].reset();
+          file.record.reset();
           thrown[at] = std::current_exception();
         }
       }
     });
     for (int32_t i = first; i < last; ++i) {
-      if (thrown[static_cast<size_t>(i - first)])
-        std::rethrow_exception(thrown[static_cast<size_t>(i - first)]);
-      std::optional<SliceRecord>& record = records[static_cast<size_t>(i - first)];
-      const ListedImage& image = images[static_cast<size_t>(i - first)];
-      if (!image.series.empty()) {
-        auto same = std::find_if(series.begin(), series.end(),
-                                 [&](const auto& entry) { return entry.first == image.series; });
-        if (same == series.end()) same = series.insert(series.end(), {image.series, {}});
-        same->second.Add(FileNameOf(files[static_cast<size_t>(i)]), image);
-        if (image.series != reference) reasons[static_cast<size_t>(i - first)] = kOtherSeries;
-      }
-      if (record) {
-        placer.Add(std::move(*record));
-      } else if (skipUnusable && !reasons[static_cast<size_t>(i - first)].empty()) {
-        const std::string& reason = reasons[static_cast<size_t>(i - first)];
-        auto same = std::find_if(leftOut.begin(), leftOut.end(),
-                                 [&](const auto& entry) { return entry.first == reason; });
-        if (same == leftOut.end()) same = leftOut.insert(leftOut.end(), {reason, {}});
-        same->second.push_back(FileNameOf(files[static_cast<size_t>(i)]));
-      } else if (!skipUnusable) {
+      const auto at = static_cast<size_t>(i - first);
+      if (thrown[at]) std::rethrow_exception(thrown[at]);
+      if (!skipUnusable && (!listed[at].record || listed[at].image.series != reference)) {
         m_lastError = "A file of the list is not a CT slice of the series: " + files[i];
         return false;
       }
+      choice.Add(std::move(listed[at]));
       if (!ReportFilterProgress(i + 1, count)) return false;
     }
   }
-  PlacedSlices placed = placer.Finish();
-  if (m_seriesChoice == SeriesChoice::ByFolder) {
-    // Nothing chose which of the folder's volumes to open: the one whose file sorts first is
-    // no better a guess than any other.
-    const std::string several = SeveralSeriesFault(series);
-    if (!several.empty()) {
-      placed = PlacedSlices{};
-      placed.error = several;
-    }
-  }
-  m_lastError = placed.error;
-  m_duplicatesNote = placed.duplicatesNote;
-  m_sortNotes = placed.notes;
-  m_volumesBeside = placed.volumes;
-  for (const auto& [reason, names] : leftOut)
-    m_sortNotes += std::to_string(names.size()) + " file(s) of the series' folder " + reason +
-                   " and were left out: " + NamedInNote(names) + ".\n";
-  for (SliceRecord& slice : placed.slices) {
-    sorted.push_back(slice.path);
-    m_sortedSlices.push_back(std::move(slice));
-  }
-  if (stamped) {
-    SortMemo& memo = LastSort();
-    std::lock_guard<std::mutex> guard(memo.lock);
-    memo.valid = true;
-    memo.files = files;
-    memo.stamps = std::move(stamps);
-    memo.skipUnusable = skipUnusable;
-    memo.choice = m_seriesChoice;
-    memo.sopClass = m_sopClass;
-    memo.slices = m_sortedSlices;
-    memo.duplicatesNote = m_duplicatesNote;
-    memo.sortNotes = m_sortNotes;
-    memo.volumesBeside = m_volumesBeside;
-    memo.lastError = m_lastError;
-  }
+  selection = choice.Finish();
+  if (stamped) KeepSort(std::move(key), selection);
+  TakeSelection(std::move(selection), sorted);
   return !m_sortedSlices.empty() || m_lastError.empty();
-}
-
-void SlicePlacer::Add(SliceRecord record) {
-  if (record.framesInFile > 1) {
-    m_volumes.push_back(std::move(record));
-  } else if (!record.seriesFault.empty()) {
-    if (!m_unoriented) m_unoriented = record;
-    m_unplaced.push_back(std::move(record));
-  } else if (!record.positionFault.empty()) {
-    m_unplaced.push_back(std::move(record));
-  } else {
-    const double distance = record.distance;
-    // Left as it is when one lies there already, to be named.
-    if (!m_byDistance.try_emplace(distance, std::move(record)).second)
-      m_duplicates.push_back(std::move(record));
-  }
-}
-
-PlacedSlices SlicePlacer::Finish() {
-  PlacedSlices placed;
-  placed.duplicatesNote = DuplicatesNote(m_duplicates, " at the same position");
-  // Which of the series' files make its volume is never decided by the order they are listed
-  // in: the stack of its slices, when there is one that covers the frames of each file of
-  // several frames beside it (as many slices at least: the same volume, or a part of it), which
-  // is then left out (said); else its one file of several frames, read by its frames. Beside
-  // another such file, or slices fewer than its frames (a slice or two saved into the series
-  // beside the volume), nothing tells which is the series' volume: the user is told of each.
-  const size_t usable = m_byDistance.size() + m_unplaced.size();
-  // Named in the order of their names, as the folder shows them, not the order listed.
-  std::sort(m_volumes.begin(), m_volumes.end(),
-            [](const SliceRecord& a, const SliceRecord& b) { return a.path < b.path; });
-  const bool uncovered = std::any_of(m_volumes.begin(), m_volumes.end(), [&](const SliceRecord& v) {
-    return static_cast<size_t>(v.framesInFile) > usable;
-  });
-  if (!m_volumes.empty() && (usable == 0 ? m_volumes.size() > 1 : uncovered)) {
-    // Each file of frames, and the slices as one volume, in the order of their first names.
-    std::vector<std::pair<std::string, std::string>> named;  // first name, how it is named
-    for (const SliceRecord& volume : m_volumes)
-      named.emplace_back(FileNameOf(volume.path), FramesOfFile(volume));
-    std::vector<std::string> slices;
-    for (const auto& entry : m_byDistance) slices.push_back(FileNameOf(entry.second.path));
-    for (const SliceRecord& slice : m_unplaced) slices.push_back(FileNameOf(slice.path));
-    std::sort(slices.begin(), slices.end());
-    if (!slices.empty()) named.emplace_back(slices.front(), SliceFilesNamed(slices));
-    std::sort(named.begin(), named.end());
-    std::vector<std::string> volumes;
-    for (const auto& entry : named) volumes.push_back(entry.second);
-    placed.error = "The folder holds " + std::to_string(volumes.size()) +
-                   " volumes of the series (" + NamedInNote(volumes) +
-                   "); put each in a folder of its own to open it.";
-    return placed;
-  }
-  if (usable == 0) return placed;
-  // A lone slice needs no place in a stack. Among several, a slice that cannot be placed is left
-  // out, never put at a made-up position; an orientation that gives no normal spoils them all.
-  if (usable == 1 && !m_unplaced.empty()) {
-    m_byDistance.emplace(m_unplaced.front().distance, std::move(m_unplaced.front()));
-    m_unplaced.clear();
-  }
-  for (const SliceRecord& volume : m_volumes) placed.volumes.push_back(FramesOfFile(volume));
-  if (m_unoriented && usable > 1) {
-    placed.error = SliceLabel(*m_unoriented) + " " + m_unoriented->seriesFault +
-                   ": the slices cannot be stacked." + VolumesBesideSaid(placed.volumes);
-    return placed;
-  }
-  if (!m_unplaced.empty() && m_byDistance.size() < 2) {
-    placed.error = "Only " + std::to_string(m_byDistance.size()) + " of the " +
-                   std::to_string(usable) +
-                   " slices of the series have a position that can be used; " +
-                   SliceLabel(m_unplaced.front(), false) + " " + m_unplaced.front().positionFault +
-                   "." + VolumesBesideSaid(placed.volumes);
-    return placed;
-  }
-  for (const SliceRecord& slice : m_unplaced)
-    placed.notes += SliceLabel(slice) + " " + slice.positionFault + "; it was left out.\n";
-  for (const SliceRecord& volume : m_volumes)
-    placed.notes += SliceLabel(volume) + " " + volume.positionFault + "; it was left out.\n";
-  for (auto& entry : m_byDistance) placed.slices.push_back(std::move(entry.second));
-  return placed;
-}
-
-std::string VolumesBesideSaid(const std::vector<std::string>& volumes) {
-  if (volumes.empty()) return std::string();
-  const bool one = volumes.size() == 1;
-  return " The folder also holds " + NamedInNote(volumes) + (one ? ", a" : ", each a") +
-         " volume of the series of its own; put " + (one ? "it" : "each") +
-         " in a folder of its own to open it.";
 }
 
 std::string SliceLabel(const SliceRecord& slice, bool capital) {
@@ -1137,17 +905,6 @@ std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vecto
 
 std::string SimpleVolumeDataSetHelper::SortNotes() const {
   return m_sortNotes + m_duplicatesNote;
-}
-
-std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::string& where) {
-  if (dropped.empty()) return std::string();
-  std::vector<std::string> files;
-  for (const SliceRecord& slice : dropped)
-    if (slice.frame < 0) files.push_back(FileNameOf(slice.path));
-  std::string note =
-      std::to_string(dropped.size()) + " duplicated slice(s)" + where + " were left out";
-  if (!files.empty()) note += ": " + NamedInNote(files);
-  return note + ".\n";
 }
 
 std::string OrientationFault(double orientation[6]) {
@@ -1181,6 +938,15 @@ std::string RescaleFault(double slope, double intercept, int bitsStored, bool is
   const int bits = std::clamp(bitsStored, 1, 32);
   const double low = isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
   const double high = isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
+  // A slope so small that the whole range of the bits stored spans less than one unit (a
+  // Hounsfield unit of a CT) tells no two tissues apart: the volume would show one value, as a
+  // slope of 0 gives (1e-300 gives the intercept exactly). It is no image, and no other slope
+  // can be put in its place.
+  const double span = std::fabs(slope) * (high - low);
+  if (span < 1.0)
+    return Printed("has a Rescale Slope of %g, which leaves all %.0f values of its %g bits stored "
+                   "less than one unit apart: they give no image",
+                   slope, high - low + 1, bits);
   const double a = low * slope + intercept, b = high * slope + intercept;
   if (std::isfinite(a) && std::isfinite(b) && std::fabs(a) <= kLargestRescaledValue &&
       std::fabs(b) <= kLargestRescaledValue)

@@ -1,21 +1,23 @@
 // One patient data set with one chain of rows (patient, study, series, equipment, instance)
-// describing one DICOM volume: the base of the DICOM volume reader. It also checks and sorts the
-// files of a single-frame CT series by their position along the slice normal, keeping what the
-// reader needs of each slice to validate the stack before any pixel is read.
+// describing one DICOM volume: the base of the DICOM volume reader. It also reads the files listed
+// for a load into the records of their slices, from which VolumeFileSelection chooses the files
+// of the volume and their order along the slice normal, keeping what the reader needs of each
+// slice to validate the stack before any pixel is read.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "appcore/medical/loading/SeriesChoice.h"
+#include "appcore/medical/loading/SliceRecord.h"
+#include "appcore/medical/loading/VolumeFileSelection.h"
 #include "datamodel/CoreDataType.h"
 #include "datamodel/FrameGeometry.h"
 #include "datamodel/ModalityImageRows.h"
-#include "appcore/medical/loading/SeriesChoice.h"
 #include "datamodel/PatientDataSet.h"
 
 namespace ZenaraDental {
@@ -34,92 +36,8 @@ namespace DicomCodecModule {
 class DicomFileDataAdapter;
 }  // namespace DicomCodecModule
 
-// What the sort keeps of one usable slice file (attributes only), or what a multi-frame file's
-// functional groups give of one of its frames.
-struct SliceRecord {
-  std::string path;
-  int32_t frame = -1;  // the frame of the file at `path` (0 first); -1 for a single-frame file
-  // The frames of the file at `path` when it holds several: a volume of its own, no slice.
-  int32_t framesInFile = 1;
-  double distance = 0.0;  // Image Position (Patient) projected on the slice normal
-  double position[3] = {0.0, 0.0, 0.0};
-  double orientation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  bool hasPosition = false;
-  bool hasOrientation = false;
-  int rows = 0, columns = 0, bitsAllocated = 0, bitsStored = 0, pixelRepresentation = 0;
-  int storedShift = 0;  // the lowest stored bit of a sample's word (High Bit + 1 - Bits Stored)
-  int highBit = -1;     // as given; -1 when absent
-  bool hasPixelRepresentation = false;
-  int pixelRepresentationNumber = 0;  // as given (pixelRepresentation is -1 for any but 0 and 1)
-  double rescaleSlope = 1.0, rescaleIntercept = 0.0;
-  // How the file leaves a rescale value out (read as 1 or 0 until the stack is planned).
-  enum class Missing : uint8_t {
-    No,
-    Empty,   // the attribute is there without a value
-    Absent,  // not there, while the other value of its rescale is
-    Rescale  // not there, nor the other value: the file gives no rescale
-  };
-  Missing rescaleSlopeMissing = Missing::No, rescaleInterceptMissing = Missing::No;
-  // What the shared functional groups give for a value the frame's own Pixel Value
-  // Transformation leaves empty or out (it stands for the shared one), for the stack's plan to
-  // read the frame on where no other frame gives the value; none for a value given, or for a
-  // slice of a CT file.
-  std::optional<double> sharedRescaleSlope, sharedRescaleIntercept;
-  // The values written with a comma for their decimal point (CommaDecimal bits).
-  unsigned commaDecimals = 0;
-  // A frame's own functional groups that are there but empty, the shared ones taken
-  // (OwnGroupEmpty bits).
-  unsigned ownGroupsEmpty = 0;
-  // The file's, for a reading of its pixels that fails to say why.
-  CodedStringDataType<TransferSyntax::Enum> transferSyntax;
-  double sliceThickness = 0.0;
-  bool hasSliceThickness = false;
-  bool sliceThicknessUnreadable = false;  // the attribute is there but gives no number
-  double pixelSpacing[2] = {0.0, 0.0};  // as stored: row spacing, column spacing
-  bool hasPixelSpacing = false;
-  double doseAreaProduct = 0.0;  // Image and Fluoroscopy Area Dose Product
-  bool hasDoseAreaProduct = false;
-  // Why the slice cannot be placed in the stack (its position does not read as three finite
-  // numbers of a plausible size, or the file holds several frames): the slice is left out.
-  // Empty when it can.
-  std::string positionFault;
-  // Why no slice of its series can be shown right (an orientation without a normal or far from
-  // unit cosines, a rescale past any finite range): the series is refused. Empty when none.
-  std::string seriesFault;
-  // Why the Pixel Spacing given cannot be right (hasPixelSpacing is then false). Empty when it is
-  // absent or plausible.
-  std::string pixelSpacingFault;
-};
-
-// What a file of a sort's list is beside its slice record: the series of its image (empty when
-// it gives none), whether the image is of a volume's class by its own SOP class, and its frames.
-struct ListedImage {
-  std::string series;
-  bool volumeClass = false;
-  int32_t frames = 1;
-};
-
-// The values of a slice that may be written with a comma for the decimal point, as bits of
-// SliceRecord::commaDecimals.
-namespace CommaDecimal {
-enum : unsigned {
-  PixelSpacing = 1u,
-  ImagePosition = 2u,
-  ImageOrientation = 4u,
-  SliceThickness = 8u,
-  RescaleSlope = 16u,
-  RescaleIntercept = 32u,
-};
-}  // namespace CommaDecimal
-
-// A frame's own functional groups, as bits of SliceRecord::ownGroupsEmpty.
-namespace OwnGroupEmpty {
-enum : unsigned {
-  PlaneOrientation = 1u,
-  PixelMeasures = 2u,
-};
-}  // namespace OwnGroupEmpty
-
+// The name of the file at `path`: what follows its last slash.
+std::string FileNameOf(const std::string& path);
 // A text for the user with up to three numbers put in by a printf `pattern` (cut at 255
 // characters).
 std::string Printed(const char* pattern, double a, double b = 0.0, double c = 0.0);
@@ -131,11 +49,6 @@ std::string SliceLabel(const SliceRecord& slice, bool capital = true);
 // many others ("slice s2.dcm and 3 other slices"); capitalised when `capital` is true.
 std::string SlicesNamed(const std::vector<SliceRecord>& slices, const std::vector<size_t>& which,
                         bool capital = false);
-// What a refusal of the slices adds for the files of several frames left out beside them
-// (`volumes`, as PlacedSlices names them), which would load alone: " The folder also holds the 3
-// frames of M00.dcm, a volume of the series of its own; put it in a folder of its own to open
-// it."; empty for none.
-std::string VolumesBesideSaid(const std::vector<std::string>& volumes);
 // Why a load that starts from the file at `path` is refused when the file is there but does not
 // open, naming it with the system's reason: "The file small0.dcm could not be opened (permission
 // denied)."; empty when it opens (whatever it holds) or leads to no regular file.
@@ -192,39 +105,6 @@ enum class SliceReread {
 };
 SliceReread CompareReread(const SliceRecord& planned, const SliceRecord& read);
 
-// The records of a stack placed along their normal, in increasing distance: a record at the
-// place of an earlier one (in the order given) is dropped; among several, a record without a
-// usable position is left out with a note, and one whose orientation cannot place it refuses
-// them all (`error`, and no slices). A file of several frames is left out with a note beside a
-// stack of slices; alone it gives no slices (it is the series' volume, read by its frames); beside
-// another such file or a lone slice it refuses them all, naming each volume.
-struct PlacedSlices {
-  std::vector<SliceRecord> slices;
-  std::string duplicatesNote;  // the records dropped at an earlier one's place (DuplicatesNote)
-  std::string notes;  // the records left out and why, one per line
-  std::string error;
-  // The files of several frames left out beside the slices, each as a volume is named ("the 3
-  // frames of M00.dcm"), for a refusal of the slices to name.
-  std::vector<std::string> volumes;
-};
-class SlicePlacer {
- public:
-  void Add(SliceRecord record);
-  PlacedSlices Finish();
-
- private:
-  std::map<double, SliceRecord> m_byDistance;
-  std::vector<SliceRecord> m_unplaced;
-  std::vector<SliceRecord> m_volumes;  // files of several frames
-  std::optional<SliceRecord> m_unoriented;
-  std::vector<SliceRecord> m_duplicates;
-};
-
-// The note of `dropped`, slices left out for lying at the place of another (`where` says how):
-// how many, and the files they are (the first few, with how many more; frames of one file are
-// counted only). Empty for none.
-std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::string& where);
-
 // Voxel sizes, in mm, that a CT or cone-beam volume can have: the in-plane pixel sizes and the
 // gap between slices must lie within them.
 constexpr double kSmallestVoxelMm = 1e-3;
@@ -239,8 +119,8 @@ constexpr double kLargestRescaledValue = 1e9;
 // unit vectors.
 std::string OrientationFault(double orientation[6]);
 // Why a rescale cannot give the values of samples of `bitsStored` bits (signed or not): a slope
-// or intercept that is no number (NaN), a slope of 0, values past any finite range; empty when
-// it can.
+// or intercept that is no number (NaN), a slope of 0 or one under which all the samples lie less
+// than one unit apart, values past any finite range; empty when it can.
 std::string RescaleFault(double slope, double intercept, int bitsStored, bool isSigned);
 
 class SimpleVolumeDataSetHelper {
@@ -261,16 +141,20 @@ class SimpleVolumeDataSetHelper {
   virtual bool ReportProgress(double fraction);
 
   // The usable CT image files of the first file's series, in increasing position along the
-  // normal; a file at the same position as an earlier one is dropped. `skipUnusable` false
+  // normal; a file at the place of an earlier one is dropped when it is the same image, and
+  // refuses the sort (no file), naming both, when it is not. `skipUnusable` false
   // stops at the first unusable file. The records of the kept files stay in SortedSlices().
-  // The images of other series are left out, named in the notes; files chosen by their folder
-  // (SetSeriesChoice) that hold a volume of another series give no file, the reason naming each
-  // series' volume.
+  // The images of other series, localizers and lone images beside the series' stack are left
+  // out, named in the notes; files chosen by their folder (SetSeriesChoice) that hold the
+  // volumes of several series give no file, the reason naming each series' volume. The series
+  // is the first file's, but for a localizer, or files chosen by their folder
+  // (VolumeFileSelection).
   // A file of several frames of the series is no slice (see PlacedSlices): true with no file
   // sorted when it is the series' only volume.
-  // The last sort of the process is reused while the same files, unchanged (size and time of
-  // their last change), are sorted again as the same class: the start dialog's check and the
-  // load that follows it sort the same series.
+  // The last sort of the process is reused while the same files, unchanged (FileStamp: their
+  // size, times of change and identity), are sorted again as the same class: the start dialog's
+  // check and the load that follows it sort the same series. A refused load forgets it. This reads the files; which of them make the
+  // volume is VolumeFileSelection's choice.
   virtual bool SortInstances(const std::vector<std::string>& files,
                              std::vector<std::string>& sorted, bool skipUnusable);
   // Drops the last sort of the process, so that the next one reads its files.
@@ -347,16 +231,23 @@ class SimpleVolumeDataSetHelper {
                                     SeriesDataRow*& series, std::string* unreadable = nullptr,
                                     std::unique_ptr<DataAdapter>* parsed = nullptr,
                                     bool* ownClass = nullptr);
-  // One file's slice record when it is a CT image of the series `referenceSeriesUID`, else
-  // nothing; `leftOut` (when given) then says why a file that may be a slice of the series is
-  // none (it does not read as DICOM at all, or it is of the series but nothing places it), and
-  // is left empty for a file that is no slice of the series. `listed` (when given) takes what
-  // the file's image is. Reads only the file and the object's SOP class, so files are read side
-  // by side.
+  // One file's slice record when it is an image of a series (whichever: the sort chooses the
+  // series), else nothing; `leftOut` (when given) then says why a file that may be a slice is
+  // none (it does not read as DICOM at all, or nothing places it), and is left empty for a file
+  // that is no image of a series. `listed` (when given) takes what the file's image is. Reads
+  // only the file and the object's SOP class, so files are read side by side.
   std::optional<SliceRecord> ReadSliceRecord(const std::string& path,
-                                             const std::string& referenceSeriesUID,
                                              std::string* leftOut = nullptr,
                                              ListedImage* listed = nullptr);
+
+  // The decoded samples of the image of the file at `path`, empty when they do not read.
+  std::vector<uint8_t> ReadSamples(const std::string& path);
+  // Whether the slices `kept` and `other`, at one place, are the same image: the same record
+  // but for where it lies, and the same samples.
+  bool IsSameImage(const SliceRecord& kept, const SliceRecord& other);
+  // The sort's choice as the sort's results (SortedSlices, SortNotes, the last error), its
+  // slices' paths into `sorted`.
+  void TakeSelection(FileSelection selection, std::vector<std::string>& sorted);
 
   bool m_valid = false;
   PatientDataSet m_dataSet;

@@ -252,6 +252,31 @@ std::string OwnGroupNotes(const std::vector<SliceRecord>& slices) {
 
 }  // namespace
 
+bool SameOrientation(const SliceRecord& a, const SliceRecord& b) {
+  for (int k = 0; k < 6; ++k)
+    if (std::fabs(a.orientation[k] - b.orientation[k]) > kOrientationTolerance) return false;
+  return true;
+}
+
+std::vector<std::pair<size_t, size_t>> SlicesAtPlaceOfPrevious(
+    const std::vector<SliceRecord>& slices) {
+  std::vector<std::pair<size_t, size_t>> atPlace;
+  if (slices.size() < 2) return atPlace;
+  std::vector<double> gaps;
+  for (size_t i = 1; i < slices.size(); ++i)
+    gaps.push_back(slices[i].distance - slices[i - 1].distance);
+  std::sort(gaps.begin(), gaps.end());
+  const double median = gaps[(gaps.size() - 1) / 2];
+  size_t kept = 0;
+  for (size_t i = 1; i < slices.size(); ++i) {
+    if (slices[i].distance - slices[kept].distance < kGapTolerance * median)
+      atPlace.emplace_back(kept, i);
+    else
+      kept = i;
+  }
+  return atPlace;
+}
+
 bool FillRescaleOfReread(const std::vector<SliceRecord>& stack, size_t index, SliceRecord& read,
                          std::string& notes, std::string& fault) {
   using Missing = SliceRecord::Missing;
@@ -351,9 +376,8 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
         std::fabs(s.pixelSpacing[0] - first.pixelSpacing[0]) > 1e-4 ||
         std::fabs(s.pixelSpacing[1] - first.pixelSpacing[1]) > 1e-4)
       return Refuse(name + " has another pixel spacing than " + firstSlice + ".");
-    for (int k = 0; k < 6; ++k)
-      if (std::fabs(s.orientation[k] - first.orientation[k]) > kOrientationTolerance)
-        return Refuse(name + " has another orientation than " + firstSlice + ".");
+    if (!SameOrientation(s, first))
+      return Refuse(name + " has another orientation than " + firstSlice + ".");
     if (s.rescaleSlope != first.rescaleSlope || s.rescaleIntercept != first.rescaleIntercept)
       plan.rescaleDiffers = true;
   }
@@ -370,6 +394,16 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
   if (plan.rescaleDiffers)
     plan.notes += "Some slices had another rescale; their values were brought to the first "
                   "slice's rescale.\n";
+  // A negative slope is valid, and rare enough that a file giving one may be wrong: the user is
+  // told that its higher samples were read as the lower values.
+  std::vector<size_t> negative;
+  for (size_t i = 0; i < slices.size(); ++i)
+    if (slices[i].rescaleSlope < 0) negative.push_back(i);
+  if (!negative.empty())
+    plan.notes += "The Rescale Slope of " + SlicesNamed(slices, negative, false) +
+                  Printed(" is negative (%g), which few files give; it was read as given (a "
+                          "higher sample is a lower value).\n",
+                          slices[negative.front()].rescaleSlope);
   if (!first.hasPixelSpacing)
     plan.notes += (first.pixelSpacingFault.empty()
                        ? std::string("The slices have no Pixel Spacing")
@@ -378,24 +412,14 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
                   "; their pixels are shown " + MarkedLength(1.0) +
                   " wide, and lengths across a slice are not true lengths.\n";
 
-  // The gaps along the normal; slices at the place of the previous one are left out.
-  std::vector<double> gaps;
-  for (size_t i = 1; i < slices.size(); ++i) gaps.push_back(slices[i].distance - slices[i - 1].distance);
-  if (!gaps.empty()) {
-    std::vector<double> ordered = gaps;
-    std::sort(ordered.begin(), ordered.end());
-    const double median = ordered[(ordered.size() - 1) / 2];
-    std::vector<SliceRecord> dropped;
-    for (size_t i = 1; i < slices.size();) {
-      if (slices[i].distance - slices[i - 1].distance < kGapTolerance * median) {
-        dropped.push_back(std::move(slices[i]));
-        slices.erase(slices.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        ++i;
-      }
-    }
-    plan.notes += DuplicatesNote(dropped, "");
+  // Slices at the place of the previous one are left out.
+  const std::vector<std::pair<size_t, size_t>> atPlace = SlicesAtPlaceOfPrevious(slices);
+  std::vector<SliceRecord> dropped;
+  for (auto at = atPlace.rbegin(); at != atPlace.rend(); ++at) {
+    dropped.insert(dropped.begin(), std::move(slices[at->second]));
+    slices.erase(slices.begin() + static_cast<std::ptrdiff_t>(at->second));
   }
+  plan.notes += DuplicatesNote(dropped, "");
 
   const size_t n = slices.size();
   plan.firstDistance = slices.front().distance;
@@ -411,7 +435,7 @@ SliceStackPlan PlanSliceStack(std::vector<SliceRecord>& slices) {
     return plan;
   }
 
-  gaps.clear();
+  std::vector<double> gaps;
   for (size_t i = 1; i < n; ++i) gaps.push_back(slices[i].distance - slices[i - 1].distance);
   std::vector<double> ordered = gaps;
   std::sort(ordered.begin(), ordered.end());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
@@ -27,6 +28,16 @@ struct SliceStackPlan {
   bool rescaleDiffers = false;  // some slice is brought to the first slice's rescale
   std::string notes;            // what was changed, one sentence per line (lengths marked)
 };
+
+// Whether two slices lie in one orientation (their row and column cosines each within 0.001):
+// slices of one stack do.
+bool SameOrientation(const SliceRecord& a, const SliceRecord& b);
+
+// The slices of `slices` (in increasing distance) that lie at the place of the slice before them
+// that stays: nearer to it than 1 % of the median gap between neighbours. Each as the index of
+// that slice and its own.
+std::vector<std::pair<size_t, size_t>> SlicesAtPlaceOfPrevious(
+    const std::vector<SliceRecord>& slices);
 
 // `slices` sorted by distance; slices lying on (almost) the same place as the previous one are
 // removed from it, with a note. Relative tolerance of the gaps: 1 %.

@@ -4,6 +4,8 @@
 #include "appcore/medical/loading/DicomVolumeReader.h"
 #include "appcore/medical/loading/VolFileLoader.h"
 
+using ZenaraDental::DataModule::DataAdapterModule::SimpleVolumeDataSetHelper;
+
 namespace {
 
 // The files in the order they are read, the file the load starts from first: the series'
@@ -64,10 +66,17 @@ bool VolumeLoadingJob::LoadDicom(VoruzoMedicalObject3DCallback* object,
       loaded = reader.LoadMultiFrame(series.front());
     else if (frames > 0)
       loaded = reader.LoadSeries(series);
-    if (!loaded && !m_control.IsCancelled()) m_dicomError = reader.GetLastError();
+    if (!loaded && !m_control.IsCancelled()) {
+      m_dicomError = reader.GetLastError();
+      // The user answers a refusal by mending the files and loading them again: that load reads
+      // them afresh, whatever the memo of their last sort would still take for unchanged (a
+      // change it cannot see: the files of a disc whose clock steps by two seconds).
+      SimpleVolumeDataSetHelper::ForgetLastSort();
+    }
     return loaded;
   } catch (...) {
     m_dicomError = "The DICOM files could not be read.";
+    SimpleVolumeDataSetHelper::ForgetLastSort();
     return false;
   }
 }

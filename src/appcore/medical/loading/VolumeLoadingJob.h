@@ -25,6 +25,8 @@ class VolumeLoadingJob {
 
   // Loading thread. True when the DICOM read succeeded, or the raw read did and no cancel came.
   // `choice` says how the user chose the files: which of the folder's series is the volume.
+  // A DICOM read refused drops the last sort of the process, so that the next load reads the
+  // files again.
   bool Load(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files,
             SeriesChoice choice = SeriesChoice::ByFile);
   bool LoadDicom(VoruzoMedicalObject3DCallback* object, const std::vector<std::string>& files,
