@@ -105,8 +105,9 @@ void ImageGallery::OnGalleryCleared(wxGalleryEvent&) {
   std::vector<wxString> files;
   for (const auto& entry : snapshots->GetSnapshots()) files.push_back(entry.first);
   snapshots->DeleteAll(false);
-  const int kept = static_cast<int>(std::count_if(files.begin(), files.end(), [](const wxString& f) { return wxFileExists(f); }));
   const int count = static_cast<int>(files.size());
+  const int kept = static_cast<int>(
+      std::count_if(files.begin(), files.end(), [](const wxString& f) { return wxFileExists(f); }));
   if (kept > 0)
     TellStatus(wxString::Format(_("%d of the %d screen shots could not be deleted."), kept, count));
   else if (count == 1)
