@@ -2,8 +2,10 @@
 // redraw at once after a split, a change of unit and a slab (a measure stays drawn, the slice
 // positions change their unit), the layout's screen shot holds what the screen shows, the
 // panoramic curve's section segment follows its arrows and the curve, a placed implant follows
-// the pointer from a few pixels around its handle, and a canal's row and handles are those of the
-// canal only.
+// the pointer from a few pixels around its handle and is taken before a distance drawn under its
+// handles, a canal's row and handles are those of the canal only and a canal drawn along the
+// panoramic view is drawn there whole, and the Oblique Slicing page's views write the patient's
+// directions.
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
@@ -35,6 +37,9 @@
 #include "appcore/snapshots/SnapshotManager.h"
 #include "gui/canvas/CanvasLayoutViews.h"
 #include "gui/canvas/VtkGLPanel.h"
+#include "gui/gallery/GalleryController.h"
+#include "gui/gallery/ImageGallery.h"
+#include "gui/gallery/ListPanelGallery.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
@@ -60,6 +65,7 @@
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
 #include "visu/objects/Implant.h"
+#include "visu/objects/Measure2D.h"
 #include "visu/objects/Resample.h"
 #include "visu/objects/RootCanal.h"
 #include "visu/pipelines/Annotations.h"
@@ -69,12 +75,14 @@
 #include "widgets/basics/Button.h"
 #include "widgets/basics/Button2.h"
 #include "widgets/basics/ColourPicker.h"
+#include "widgets/advanced/PanelList.h"
 #include "widgets/basics/ToggleButton.h"
 
 namespace {
 
 using guitest::ChooseFromList;
 using guitest::CountColour;
+using guitest::OfHue;
 using guitest::WaitUntil;
 
 // Columns of a region of an RGB picture (rows from the top) in which at least `least` pixels
@@ -89,16 +97,6 @@ std::vector<int> ColumnsOf(const unsigned char* rgb, int width, const wxRect& re
     if (count >= least) columns.push_back(x);
   }
   return columns;
-}
-
-// A pixel of the hue of a colour, however dark or blended with the grey image under it: its
-// difference from its own grey points the way the colour's does.
-bool OfHue(const unsigned char* p, const wxColour& c) {
-  const double cm = (c.Red() + c.Green() + c.Blue()) / 3.0, pm = (p[0] + p[1] + p[2]) / 3.0;
-  const double cd[3] = {c.Red() - cm, c.Green() - cm, c.Blue() - cm}, pd[3] = {p[0] - pm, p[1] - pm, p[2] - pm};
-  const double cn = std::sqrt(cd[0] * cd[0] + cd[1] * cd[1] + cd[2] * cd[2]);
-  const double pn = std::sqrt(pd[0] * pd[0] + pd[1] * pd[1] + pd[2] * pd[2]);
-  return pn > 15 && cn > 0 && (cd[0] * pd[0] + cd[1] * pd[1] + cd[2] * pd[2]) / (cn * pn) > 0.9;
 }
 
 class DemoHeadEditing : public guitest::DemoHeadWindow {
@@ -140,6 +138,18 @@ class DemoHeadEditing : public guitest::DemoHeadWindow {
     }
     sim.MouseUp();
     guitest::Sleep(0.4);
+  }
+  // On the curved page, a canal of three points clicked down along the panoramic view, the last
+  // twice; null when it was not made.
+  CRootCanal* DrawCanalAlongThePanoramic() {
+    if (!LoadCurvedPage(guitest::DemoHeadSeries())) return nullptr;
+    ChooseMode(Voruzo::kModeCanal, 0);
+    ClickIn(kViewKindPanoramic, 0.3, 0.45);
+    ClickIn(kViewKindPanoramic, 0.5, 0.6);
+    ClickIn(kViewKindPanoramic, 0.7, 0.75, true);
+    if (!WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20)) return nullptr;
+    auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(Row(Voruzo::kGroupCanal, 0)->m_id));
+    return canal && canal->GetSpline()->GetControlPointCount() == 3 ? canal : nullptr;
   }
   std::string StatusText() {
     auto* bar = dynamic_cast<Voruzo::StatusBar*>(m_frame->GetStatusBar());
@@ -732,23 +742,75 @@ TEST_F(ImplantDragWindow, APressOnTheSelectedImplantsCentreUnderACanalPointTakes
   Shot("implant-press-2-implant-moved");
 }
 
+// A distance measured in the cross-section along the implant's axis, from beyond one end to beyond
+// the other, its line under the axis' ends and the centre: a press on an end turns the implant
+// and a press on the centre moves it; the distance stays where it was drawn.
+TEST_F(ImplantDragWindow, TheImplantsHandlesAreTakenBeforeADistanceLineUnderThem) {
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CImplant* implant = PlaceImplant();
+  ASSERT_NE(implant, nullptr);
+  wxPoint ends[2], centre;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetAxisEndItem(0), ends[0]));
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetAxisEndItem(1), ends[1]));
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), centre));
+  const double length = std::hypot(ends[0].x - ends[1].x, ends[0].y - ends[1].y);
+  ASSERT_GT(length, 20.0);
+  const double ux = (ends[0].x - ends[1].x) / length, uy = (ends[0].y - ends[1].y) / length;
+  const wxSize size = ViewPanel(kViewKindOblique)->GetScreenRect().GetSize();
+  // 30 pixels beyond each end along the axis.
+  for (double side : {1.0, -1.0}) {
+    const wxPoint& end = side > 0 ? ends[0] : ends[1];
+    const double x = end.x + side * 30 * ux, y = end.y + side * 30 * uy;
+    ASSERT_TRUE(x > 0 && y > 0 && x < size.x && y < size.y) << "the distance does not fit the view";
+  }
+  ChooseMode(Voruzo::kModeMeasure, 0);
+  ClickIn(kViewKindOblique, (ends[0].x + 30 * ux + 0.5) / size.x, (ends[0].y + 30 * uy + 0.5) / size.y);
+  ClickIn(kViewKindOblique, (ends[1].x - 30 * ux + 0.5) / size.x, (ends[1].y - 30 * uy + 0.5) / size.y);
+  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupMeasure) == 1; }, 10));
+  if (Panel()->GetMouseMode() != Voruzo::kModeSelection) ChooseMode(Voruzo::kModeSelection, 0);
+  auto* distance = dynamic_cast<CMeasure2D*>(LibraryObject(Row(Voruzo::kGroupMeasure, 0)->m_id));
+  ASSERT_NE(distance, nullptr);
+  ASSERT_EQ(distance->GetLine()->GetControlPointCount(), 2);
+  std::vector<std::array<double, 3>> drawn;
+  for (int i = 0; i < 2; ++i) {
+    const double* p = distance->GetLine()->GetControlPoint(i);
+    drawn.push_back({p[0], p[1], p[2]});
+  }
+  const auto expectDistanceKept = [&](const char* after) {
+    for (int i = 0; i < 2; ++i)
+      for (int a = 0; a < 3; ++a)
+        EXPECT_DOUBLE_EQ(distance->GetLine()->GetControlPoint(i)[a], drawn[i][a]) << "point " << i << " after " << after;
+  };
+  guitest::Pump();
+  Shot("implant-under-distance-0-drawn");
+
+  const double gap = TurnByAxisEnd(kViewKindOblique, implant, nullptr);
+  ASSERT_GE(gap, 0.0);
+  EXPECT_LE(gap, 3.0) << "the axis end was not taken";
+  expectDistanceKept("the turn");
+  Shot("implant-under-distance-1-turned");
+
+  wxPoint at;
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), at));
+  ASSERT_LE(std::hypot(at.x - centre.x, at.y - centre.y), 2.0) << "the turn moved the centre";
+  // Across the distance's line.
+  const wxPoint across(int(std::lround(-uy * 30)), int(std::lround(ux * 30)));
+  DragPanel(kViewKindOblique, centre, {centre + across / 3, centre + across * 2 / 3, centre + across});
+  ASSERT_TRUE(ItemOnScreen(kViewKindOblique, implant->GetCentreItem(), at));
+  EXPECT_LE(std::hypot(at.x - (centre + across).x, at.y - (centre + across).y), 3.0) << "the centre was not taken";
+  expectDistanceKept("the move");
+  Shot("implant-under-distance-2-moved");
+}
+
 // A canal drawn along the panoramic view: once it is made (the tool hands back to the selection
 // arrow, whose edit shows the handles), its points show over the axial view and the cross-section
 // only where they lie on the slice those views show. Every canal point was drawn in every 2D view
 // until the next scroll.
 TEST_F(DemoHeadEditing, ACanalsHandlesShowOnlyOnTheirSlice) {
-  const std::string demo = guitest::DemoHeadSeries();
-  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
-  ASSERT_TRUE(LoadCurvedPage(demo));
-  ChooseMode(Voruzo::kModeCanal, 0);
-  ClickIn(kViewKindPanoramic, 0.3, 0.45);
-  ClickIn(kViewKindPanoramic, 0.5, 0.6);
-  ClickIn(kViewKindPanoramic, 0.7, 0.75, true);
-  ASSERT_TRUE(WaitUntil([this] { return Rows(Voruzo::kGroupCanal) == 1; }, 20));
-  ASSERT_TRUE(WaitUntil([this] { return Panel()->GetMouseMode() == Voruzo::kModeSelection; }, 10));
-  auto* canal = dynamic_cast<CRootCanal*>(LibraryObject(Row(Voruzo::kGroupCanal, 0)->m_id));
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CRootCanal* canal = DrawCanalAlongThePanoramic();
   ASSERT_NE(canal, nullptr);
-  ASSERT_EQ(canal->GetSpline()->GetControlPointCount(), 3);
+  ASSERT_TRUE(WaitUntil([this] { return Panel()->GetMouseMode() == Voruzo::kModeSelection; }, 10));
   guitest::Pump();
   Shot("editing-canal-handles-on-their-slice");
 
@@ -774,4 +836,176 @@ TEST_F(DemoHeadEditing, ACanalsHandlesShowOnlyOnTheirSlice) {
     }
   }
   EXPECT_GE(offAxial, 2) << "the canal's points lie too near the axial slice to tell";
+}
+
+// The Oblique Slicing page's three views write the patient's directions at the middles of their
+// edges, as the 4 Views page's do: each, while the planes are not turned, the letters of the
+// orthogonal view it starts as, drawn where the letters stand; once the oblique planes are
+// turned a quarter turn about the third one's normal (its line's disc dragged round the
+// crossing), the two turned views write the directions they show now.
+TEST_F(DemoHeadEditing, TheObliquePagesViewsWriteThePatientsDirections) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  const auto lettersOf = [this](int kind) {
+    CPipeline2D* view = View2D(kind);
+    COrientationLetters2D* letters = view ? view->GetOrientationLetters() : nullptr;
+    std::string text;
+    for (int place = 0; letters && place < 4; ++place) text += letters->GetLetter(place) + ",";
+    return text;
+  };
+  const std::string sagittal = lettersOf(kViewKindSagittal), coronal = lettersOf(kViewKindCoronal),
+                    axial = lettersOf(kViewKindAxial);
+  ASSERT_EQ(axial, "R,L,P,A,");
+
+  m_frame->GetNotebook()->SetSelection(2);
+  for (int kind : {kViewKindOrient1, kViewKindOrient2, kViewKindOrient3})
+    ASSERT_TRUE(WaitLit(kind, 0.05, 30)) << "view kind " << kind << " stays dark";
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
+  Shot("oblique-page-letters-0");
+  EXPECT_EQ(lettersOf(kViewKindOrient1), sagittal);
+  EXPECT_EQ(lettersOf(kViewKindOrient2), coronal);
+  EXPECT_EQ(lettersOf(kViewKindOrient3), axial);
+  // Drawn: the letters' colour at the middles of the right and top edges (the rulers, orange
+  // too, run along the other two).
+  for (int kind : {kViewKindOrient1, kViewKindOrient2, kViewKindOrient3}) {
+    SCOPED_TRACE(kind);
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(Capture(kind, rgb, w, h));
+    const auto lettered = [&](int x0, int y0) {
+      int count = 0;
+      for (int y = std::max(0, y0 - 25); y < std::min(h, y0 + 25); ++y)
+        for (int x = std::max(0, x0 - 25); x < std::min(w, x0 + 25); ++x) {
+          const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+          count += std::abs(p[0] - 255) + std::abs(p[1] - 158) + std::abs(p[2] - 64) < 60;
+        }
+      return count;
+    };
+    EXPECT_GE(lettered(w - 25, h / 2), 4) << "no letter at the right edge";
+    EXPECT_GE(lettered(w / 2, 25), 4) << "no letter at the top edge";
+  }
+
+  // A quarter turn of the first oblique plane's line in the third view, by the disc beside the
+  // line's end, dragged round the lines' crossing.
+  CPipeline2D* third = View2D(kViewKindOrient3);
+  ASSERT_NE(third, nullptr);
+  double ends[2][2][3];
+  for (int line = 0; line < 2; ++line) ASSERT_TRUE(third->GetCutLineEnds(line, ends[line][0], ends[line][1]));
+  // Where the lines cross, in the view's pixels from its bottom left.
+  const auto cross = [&](double out[2]) {
+    const double* a = ends[0][0];
+    const double* b = ends[0][1];
+    const double* c = ends[1][0];
+    const double* d = ends[1][1];
+    const double den = (b[0] - a[0]) * (d[1] - c[1]) - (b[1] - a[1]) * (d[0] - c[0]);
+    const double t = ((c[0] - a[0]) * (d[1] - c[1]) - (c[1] - a[1]) * (d[0] - c[0])) / den;
+    out[0] = a[0] + t * (b[0] - a[0]);
+    out[1] = a[1] + t * (b[1] - a[1]);
+  };
+  double centre[2];
+  cross(centre);
+  const double* end = ends[0][0][1] > ends[0][1][1] ? ends[0][0] : ends[0][1];
+  const int height = third->GetRenderWindow()->GetSize()[1];
+  const auto panelPoint = [&](double x, double y) {
+    return wxPoint(int(std::lround(x)), int(std::lround(height - 1 - y)));
+  };
+  const double disc[2] = {end[0] + 18, end[1] - 2};
+  const double radius = std::hypot(disc[0] - centre[0], disc[1] - centre[1]);
+  const double start = std::atan2(disc[1] - centre[1], disc[0] - centre[0]);
+  std::vector<wxPoint> arc;
+  for (int i = 1; i <= 12; ++i) {
+    const double a = start - i * (M_PI / 2) / 12;
+    arc.push_back(panelPoint(centre[0] + radius * std::cos(a), centre[1] + radius * std::sin(a)));
+  }
+  DragPanel(kViewKindOrient3, panelPoint(disc[0], disc[1]), arc);
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
+  Shot("oblique-page-letters-1-turned");
+  const std::string first = lettersOf(kViewKindOrient1), second = lettersOf(kViewKindOrient2);
+  // The first view now runs across the patient, the second from front to back.
+  EXPECT_TRUE(first.rfind("R,L,", 0) == 0 || first.rfind("L,R,", 0) == 0) << first;
+  EXPECT_TRUE(second.rfind("A,P,", 0) == 0 || second.rfind("P,A,", 0) == 0) << second;
+  EXPECT_EQ(lettersOf(kViewKindOrient3), axial);
+}
+
+// A canal drawn by three clicks along the panoramic view is drawn there whole along the points
+// placed: from its first point to its last, every column of the view holds its band, open (its
+// two sides apart, not pinched to a line), and the band passes through each point. The panoramic
+// surface is curved: the canal between two points clicked on it was drawn where its straight run
+// met the surface only, pinched and broken between the first two.
+TEST_F(DemoHeadEditing, ACanalDrawnInThePanoramicIsDrawnWholeThere) {
+  if (guitest::DemoHeadSeries().empty()) GTEST_SKIP() << "the demo head CT is not available";
+  CRootCanal* canal = DrawCanalAlongThePanoramic();
+  ASSERT_NE(canal, nullptr);
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
+  Shot("canal-in-panoramic-whole");
+  wxPoint points[3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ItemOnScreen(kViewKindPanoramic, canal->GetSpline()->GetControlItem(i), points[i]));
+  std::vector<unsigned char> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(Capture(kViewKindPanoramic, rgb, w, h));
+  const auto orange = [&](int x, int y) {
+    const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+    return p[0] > 180 && p[1] > 70 && p[1] < 170 && p[2] < 60;
+  };
+  // The band's top and bottom rows in a column, -1 without any.
+  const auto band = [&](int x, int& top, int& bottom) {
+    top = bottom = -1;
+    for (int y = 0; y < h; ++y)
+      if (orange(x, y)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  };
+  int missing = 0, pinched = 0;
+  for (int x = points[0].x + 1; x < points[2].x; ++x) {
+    int top = 0, bottom = 0;
+    band(x, top, bottom);
+    if (top < 0)
+      ++missing;
+    else if (bottom - top < 3)
+      ++pinched;
+  }
+  EXPECT_EQ(missing, 0) << "columns without the canal between " << points[0].x << " and " << points[2].x;
+  EXPECT_EQ(pinched, 0) << "columns where the canal is pinched";
+  for (const wxPoint& point : points) {
+    int top = 0, bottom = 0;
+    band(point.x, top, bottom);
+    EXPECT_LE(std::abs((top + bottom) / 2 - point.y), 3) << "the band misses the point at " << point.x << "," << point.y;
+  }
+}
+
+// A screen shot taken with the export panel's camera is named in the status bar; erased in the
+// gallery (its row selected, Erase, Yes), its file goes and the status bar says it was erased,
+// no longer naming the file as saved.
+TEST_F(DemoHeadEditing, AScreenShotErasedInTheGalleryIsNoLongerNamedInTheStatusBar) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
+  ASSERT_TRUE(LoadShown(demo));
+  Voruzo::ImageGallery* strip = m_frame->GetGallery();
+  ASSERT_NE(strip, nullptr);
+  guitest::Click(m_frame->GetGalleryToggle());
+  ASSERT_TRUE(WaitUntil([&] { return strip->IsShown(); }, 5));
+  auto* snapshots = VoruzoCore::SnapshotManager::GetInstance();
+  const auto known = snapshots->GetSnapshots();
+  auto* exportPanel = guitest::FindChild<Voruzo::ToolExport>(m_frame);
+  ASSERT_NE(exportPanel, nullptr);
+  guitest::Click(exportPanel->GetScreenShotButton());
+  ASSERT_TRUE(WaitUntil([&] { return snapshots->GetSnapshots().size() == known.size() + 1; }, 30));
+  std::string file;
+  for (const auto& entry : snapshots->GetSnapshots())
+    if (!known.count(entry.first)) file = entry.first.utf8_string();
+  const std::string name = wxFileName(wxString::FromUTF8(file)).GetFullName().utf8_string();
+  ASSERT_TRUE(WaitUntil([&] { return StatusText().find(name) != std::string::npos; }, 10)) << StatusText();
+  Gallery::GUI::ListPanelGallery* list = strip->GetListPanel();
+  ASSERT_TRUE(WaitUntil([&] { return list->GetController()->FindItem(file) >= 0; }, 30));
+  list->GetList()->DeselectAll();
+  list->GetList()->SelectItem(list->GetController()->FindItem(file));
+  guitest::Click(list->GetEraseButton());
+  ASSERT_TRUE(WaitUntil([&] { return list->GetController()->FindItem(file) < 0; }, 10));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  guitest::Pump();
+  Shot("gallery-erased-status");
+  EXPECT_EQ(StatusText().find(name), std::string::npos) << StatusText();
+  EXPECT_NE(StatusText().find("erased"), std::string::npos) << StatusText();
 }

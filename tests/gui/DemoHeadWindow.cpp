@@ -145,6 +145,14 @@ double LitFraction(const std::vector<unsigned char>& rgb) {
   return rgb.empty() ? 0.0 : 3.0 * count / rgb.size();
 }
 
+bool OfHue(const unsigned char* p, const wxColour& c) {
+  const double cm = (c.Red() + c.Green() + c.Blue()) / 3.0, pm = (p[0] + p[1] + p[2]) / 3.0;
+  const double cd[3] = {c.Red() - cm, c.Green() - cm, c.Blue() - cm}, pd[3] = {p[0] - pm, p[1] - pm, p[2] - pm};
+  const double cn = std::sqrt(cd[0] * cd[0] + cd[1] * cd[1] + cd[2] * cd[2]);
+  const double pn = std::sqrt(pd[0] * pd[0] + pd[1] * pd[1] + pd[2] * pd[2]);
+  return pn > 15 && cn > 0 && (cd[0] * pd[0] + cd[1] * pd[1] + cd[2] * pd[2]) / (cn * pn) > 0.9;
+}
+
 double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
   if (a.size() != b.size() || a.empty()) return 255.0;
   double sum = 0;

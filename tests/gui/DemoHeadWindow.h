@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/colour.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -52,6 +53,9 @@ int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int 
 // Share of pixels brighter than a dark grey in an RGB capture (the 3D view's dark grey background
 // is not lit).
 double LitFraction(const std::vector<unsigned char>& rgb);
+// A pixel of the hue of a colour, however dark or blended with the grey image under it: its
+// difference from its own grey points the way the colour's does.
+bool OfHue(const unsigned char* p, const wxColour& c);
 // Mean absolute difference of two captures of one size (255: nothing alike).
 double Difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
 // The middle of the widest tooth crown in the lowest rows of a panoramic capture, as fractions

@@ -1,7 +1,7 @@
 // The gallery with a display: loader threads on real files and their events, the controller's
 // thumbnails (placement, multi-frame mark, captions, frame stepping), overlays read from a
 // side-car and drawn over a thumbnail, and the main window's strip kept in step with the
-// snapshot register (erasing deletes the files).
+// snapshot register (erasing deletes the files and says so in the status bar).
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoHeadWindow.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
@@ -475,6 +476,7 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   EXPECT_FALSE(list->StepFrame(1));
 
   // Erase with nothing selected says so; answering No keeps everything.
+  guitest::StatusRecorder status;
   std::vector<wxString> asked;
   int answer = wxNO;
   ZenaraDental::SetMessageBoxHook([&](const wxString& text, const wxString&, long) {
@@ -496,6 +498,8 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   EXPECT_FALSE(wxFileName::FileExists(files[0]));
   EXPECT_EQ(snapshots->GetSnapshots().size(), 2u);
   EXPECT_EQ(controller->FindItem(files[0]), -1);
+  ASSERT_FALSE(status.texts.empty());
+  EXPECT_EQ(status.texts.back(), "The screen shot was erased.");
 
   // Cleared from the register: the strip empties and no file is deleted.
   snapshots->Clear(true);
@@ -533,6 +537,7 @@ TEST_F(GalleryWindow, StripFollowsTheSnapshotRegisterAndErasingDeletesTheFiles) 
   EXPECT_FALSE(wxFileName::FileExists(files[1]));
   EXPECT_FALSE(wxFileName::FileExists(files[2]));
   EXPECT_TRUE(snapshots->GetSnapshots().empty());
+  EXPECT_EQ(status.texts.back(), "2 screen shots were erased.");
   snapshots->NotifyAll();
   guitest::Pump();
   EXPECT_EQ(list->GetItemCount(), 0);

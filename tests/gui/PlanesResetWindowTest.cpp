@@ -1,8 +1,8 @@
 // Reset on the planes panel of the curved page, as the screen shows it: the views draw the reset
 // planes at once (the path line upright, the cross-section and the axial slice back where they
 // start), and what the analysis keeps of the panoramic image is what the screen shows, so that a
-// restart brings back the same panoramic image with a canal drawn along it whole, and the
-// cross-section where it was.
+// restart brings back the same panoramic image with a canal drawn along it whole, the
+// cross-section where it was, and an axial slab with its bounds drawn in the other views.
 #include <gtest/gtest.h>
 
 #include <wx/aui/auibook.h>
@@ -25,6 +25,7 @@
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/access/AccessController.h"
+#include "appcore/params/VoruzoParamColors.h"
 #include "gui/canvas/VtkGLPanel.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/MainFrame.h"
@@ -34,6 +35,7 @@
 #include "gui/tools/ToolAdjustmentPlanes.h"
 #include "gui/tools/ToolFunction.h"
 #include "gui/views/Canvas3D.h"
+#include "gui/views/ViewContainer.h"
 #include "gui/views/ViewKinds.h"
 #include "visu/core/CVisuManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -42,6 +44,7 @@
 #include "visu/pipelines/PipelineCurved.h"
 #include "visu/pipelines/Pipeline2D.h"
 #include "visu/pipelines/VisuTypes.h"
+#include "widgets/basics/BlackComboBox.h"
 #include "widgets/basics/Button.h"
 #include "widgets/basics/ToggleButton.h"
 #include "presets/VoruzoRenderingManager.h"
@@ -183,8 +186,8 @@ class PlanesResetWindow : public guitest::DemoHeadWindow {
     return series;
   }
   // Closes the program as a user does (the first page's analysis written) and starts it again on
-  // the series' curved page; the analysis's text.
-  std::string Restart(const std::string& series) {
+  // the series' curved page (or its first page); the analysis's text.
+  std::string Restart(const std::string& series, bool curvedPage = true) {
     m_frame->RequestFirstPageContext();
     guitest::Pump();
     m_dialog.reset();
@@ -200,7 +203,7 @@ class PlanesResetWindow : public guitest::DemoHeadWindow {
     EXPECT_TRUE(Voruzo::LoadRenderingConfiguration(std::string()));
     EXPECT_TRUE(guitest::OpenMainFrame(m_frame, "Morvantis restart", wxSize(1240, 980)));
     m_frame->SetSize(wxSize(1240, 980));
-    EXPECT_TRUE(LoadCurvedPage(series));
+    EXPECT_TRUE(curvedPage ? LoadCurvedPage(series) : LoadShown(series));
     return analysis;
   }
 };
@@ -232,6 +235,18 @@ CanalColumns CanalColumnsOf(const std::vector<unsigned char>& rgb, int w, int h)
     gap = 0;
   }
   return out;
+}
+
+// Rows of a view's picture, inside its rulers and corner texts, that a line of the hue of a
+// colour crosses for a fifth of their width at least: where a horizontal (dashed) line is drawn.
+int RowsOfHue(const std::vector<unsigned char>& rgb, int w, int h, const wxColour& colour) {
+  int rows = 0;
+  for (int y = 40; y < h - 40; ++y) {
+    int count = 0;
+    for (int x = 30; x < w - 30; ++x) count += guitest::OfHue(&rgb[3 * (static_cast<size_t>(y) * w + x)], colour);
+    rows += count >= (w - 60) / 5;
+  }
+  return rows;
 }
 
 // After the path sections are tilted and the axial slice moved, Reset brings the screen back to
@@ -355,6 +370,43 @@ TEST_F(PlanesResetWindow, TheCrossSectionComesBackWhereItWasAfterARestart) {
   EXPECT_EQ(SliceText(kViewKindOblique), moved) << "started at " << start;
   std::printf("cross-section at %s, moved to %s, back at %s\n", start.c_str(), moved.c_str(),
               SliceText(kViewKindOblique).c_str());
+}
+
+// A five-slice axial slab on the 4 Views page: the coronal and sagittal views draw its dashed
+// bounds about the axial line, and after a restart, which keeps the slab, they draw them again.
+TEST_F(PlanesResetWindow, TheAxialSlabsBoundsAreDrawnAgainAfterARestart) {
+  const std::string demo = guitest::DemoHeadSeries();
+  if (demo.empty()) GTEST_SKIP() << "the demo tool or the example head CT is missing";
+  const std::string series = OwnSeries(demo);
+  ASSERT_TRUE(LoadShown(series));
+  const wxColour axial = ZenaraDental::VoruzoParamColors().Get(ZenaraDental::VoruzoParamColors::Axial);
+  const auto boundRows = [&](int kind) {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    return Capture(kind, rgb, w, h) ? RowsOfHue(rgb, w, h, axial) : -1;
+  };
+  ASSERT_EQ(boundRows(kViewKindCoronal), 0) << "bounds drawn without a slab";
+  VoruzoViewContainer* container = Container(kViewKindAxial);
+  ASSERT_NE(container, nullptr);
+  const std::vector<int>& thicknesses = container->GetThicknessValues();
+  const auto five = std::find(thicknesses.begin(), thicknesses.end(), 5);
+  ASSERT_NE(five, thicknesses.end());
+  const int entry = static_cast<int>(five - thicknesses.begin());
+  ASSERT_TRUE(guitest::ChooseFromList(container->GetSlabList(), entry));
+  for (int kind : {kViewKindCoronal, kViewKindSagittal})
+    EXPECT_TRUE(guitest::WaitUntil([&] { return boundRows(kind) >= 2; }, 10))
+        << "view kind " << kind << ": " << boundRows(kind) << " rows of the slab's bounds";
+  Shot("slab-restart-0-before");
+
+  Restart(series, false);
+  container = Container(kViewKindAxial);
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->GetSlabList()->GetSelection(), entry) << "the slab was not kept";
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 30));
+  Shot("slab-restart-1-restarted");
+  for (int kind : {kViewKindCoronal, kViewKindSagittal})
+    EXPECT_TRUE(guitest::WaitUntil([&] { return boundRows(kind) >= 2; }, 10))
+        << "view kind " << kind << ": " << boundRows(kind) << " rows of the slab's bounds after the restart";
 }
 
 }  // namespace

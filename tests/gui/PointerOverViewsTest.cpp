@@ -31,6 +31,10 @@ TEST_F(PointerOverViews, EveryViewOfACaseWithEveryKindOfObjectStaysDrawn) {
   m_frame->GetNotebook()->SetSelection(0);
   ASSERT_TRUE(WaitLit(kViewKindAxial, 0.05, 30));
   EXPECT_TRUE(ViewsStayDrawnUnderThePointer("pointer-over-views-four"));
+  // And the Oblique Slicing page in its three oriented views.
+  m_frame->GetNotebook()->SetSelection(2);
+  ASSERT_TRUE(WaitLit(kViewKindOrient3, 0.05, 30));
+  EXPECT_TRUE(ViewsStayDrawnUnderThePointer("pointer-over-views-oblique"));
   Shot("pointer-over-views-after");
 }
 

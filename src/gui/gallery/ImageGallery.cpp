@@ -1,8 +1,15 @@
 #include "gui/gallery/ImageGallery.h"
 
+#include <wx/filefn.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "appcore/mediator/VoruzoGraphicalObject.h"
+#include "appcore/messages/VoruzoMessage.h"
+#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/params/VoruzoParamViewOrientation.h"
 #include "appcore/text/StringHelpers.h"
 #include "gui/gallery/GalleryController.h"
@@ -75,12 +82,38 @@ void ImageGallery::OnViewOrientation(const ZenaraDental::VoruzoParamViewOrientat
   if (orientation) ApplyOrientation(orientation->IsFrontToBack(), orientation->IsHeadToFeet());
 }
 
+namespace {
+// The status bar says what the erase did: it may name a screen shot just saved, whose file is
+// gone now.
+void TellStatus(const wxString& text) {
+  ZenaraDental::VoruzoMessage message(ZenaraDental::kMessageStatus, text, -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+}
+}  // namespace
+
 void ImageGallery::OnGalleryItemRemoved(wxGalleryEvent& event) {
-  VoruzoCore::SnapshotManager::GetInstance()->Remove(event.GetFile(), false);
+  const wxFileName file = event.GetFile();
+  VoruzoCore::SnapshotManager::GetInstance()->Remove(file, false);
+  if (wxFileExists(file.GetFullPath()))
+    TellStatus(wxString::Format(_("The screen shot %s could not be deleted."), file.GetFullPath()));
+  else
+    TellStatus(_("The screen shot was erased."));
 }
 
 void ImageGallery::OnGalleryCleared(wxGalleryEvent&) {
-  VoruzoCore::SnapshotManager::GetInstance()->DeleteAll(false);
+  auto* snapshots = VoruzoCore::SnapshotManager::GetInstance();
+  std::vector<wxString> files;
+  for (const auto& entry : snapshots->GetSnapshots()) files.push_back(entry.first);
+  snapshots->DeleteAll(false);
+  const int count = static_cast<int>(files.size());
+  const int kept = static_cast<int>(
+      std::count_if(files.begin(), files.end(), [](const wxString& f) { return wxFileExists(f); }));
+  if (kept > 0)
+    TellStatus(wxString::Format(_("%d of the %d screen shots could not be deleted."), kept, count));
+  else if (count == 1)
+    TellStatus(_("The screen shot was erased."));
+  else
+    TellStatus(wxString::Format(_("%d screen shots were erased."), count));
 }
 
 }  // namespace Voruzo

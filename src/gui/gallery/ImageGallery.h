@@ -1,6 +1,7 @@
 // The strip of thumbnails at the bottom of the main window: it shows every screen shot the
-// snapshot register holds, deletes the files of the thumbnails the user erases, and orients
-// DICOM thumbnails like the views.
+// snapshot register holds, deletes the files of the thumbnails the user erases (and says so in
+// the status bar, which may still name a screen shot just saved), and orients DICOM thumbnails
+// like the views.
 #pragma once
 
 #include <wx/panel.h>

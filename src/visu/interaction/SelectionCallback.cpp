@@ -106,10 +106,14 @@ bool CSelectionCallback::PickAt(int x, int y, CPipelineWnd* view) {
     }
     overlay->InteractiveOff();
   }
-  // A hand aims at a handle: one within reach wins over the body or line found under it, and
-  // where handles of several objects lie together, the one the press takes is chosen among all
-  // of them, not the one drawn on top.
-  if (!vtkActor2D::SafeDownCast(m_pickedProp)) PickNearHandle(x, y, view);
+  // A hand aims at a handle: one within reach wins over the body or line found under it (a 2D
+  // measure's line or label among them: a distance drawn through an implant's centre took the
+  // press on the centre), and where handles of several objects lie together, the one the press
+  // takes is chosen among all of them, not the one drawn on top. A 2D measure's own point under
+  // the pointer stays taken.
+  const bool onMeasurePoint = m_pickedItem && m_pickedItem->kind == kItemPoint &&
+                              vtkActor2D::SafeDownCast(m_pickedProp) != nullptr;
+  if (!onMeasurePoint) PickNearHandle(x, y, view);
   if (m_pickedItem) m_pickedKind = m_pickedItem->owner ? m_pickedItem->owner->GetType() : 0;
   return m_pickedItem != nullptr;
 }

@@ -48,6 +48,18 @@ void SampleAtUnitSteps(vtkCardinalSpline* const s[3], double length, vtkPoints* 
   out->Modified();
 }
 
+// 30 samples per control segment of splines fitted by control index (t = 0 .. count - 1):
+// 30 x count - 29 samples.
+void SampleAtIndexSteps(vtkCardinalSpline* const s[3], int count, vtkPoints* out) {
+  const vtkIdType samples = 30 * static_cast<vtkIdType>(count) - 29;
+  out->SetNumberOfPoints(samples);
+  for (vtkIdType i = 0; i < samples; ++i) {
+    const double t = static_cast<double>(i) * (count - 1) / (samples - 1);
+    out->SetPoint(i, s[0]->Evaluate(t), s[1]->Evaluate(t), s[2]->Evaluate(t));
+  }
+  out->Modified();
+}
+
 }  // namespace
 
 CSpline* CSpline::New() {
@@ -102,16 +114,13 @@ bool CSpline::Compute() {
       for (int c = 0; c < 3; ++c) m_splines[c]->AddPoint(item->index, item->position[c]);
   }
   ComputeSplines();
-  int S = m_chordLength ? static_cast<int>(std::floor(L + 0.5)) + 1 : 30 * n - 29;
   auto points = vtkSmartPointer<vtkPoints>::New();
-  points->SetNumberOfPoints(S);
-  for (int i = 0; i < S; ++i) {
-    const double t = m_chordLength ? i : static_cast<double>(i) * (n - 1) / (S - 1);
-    points->SetPoint(i, m_splines[0]->Evaluate(t), m_splines[1]->Evaluate(t),
-                     m_splines[2]->Evaluate(t));
-  }
-  m_sampleCount = S;
-  m_lastSample = S - 1;
+  if (m_chordLength)
+    SampleAtUnitSteps(m_splines, L, points);
+  else
+    SampleAtIndexSteps(m_splines, n, points);
+  m_sampleCount = static_cast<int>(points->GetNumberOfPoints());
+  m_lastSample = m_sampleCount - 1;
   if (m_chordLength) Reparameterise(points, L);
   m_linePolyData->SetPoints(points);
   m_linePolyData->SetLines(MakePolylineCell(m_sampleCount));
@@ -227,6 +236,28 @@ vtkPolyData* ResampleCurveByLength(vtkPoints* points) {
   vtkPolyData* out = vtkPolyData::New();
   out->SetPoints(second);
   out->SetLines(MakePolylineCell(second->GetNumberOfPoints()));
+  out->Modified();
+  return out;
+}
+
+vtkPolyData* SampleCurveByIndex(vtkPoints* points) {
+  const vtkIdType count = points ? points->GetNumberOfPoints() : 0;
+  if (count < 2) return nullptr;
+  vtkSmartPointer<vtkCardinalSpline> s[3] = {vtkSmartPointer<vtkCardinalSpline>::New(),
+                                             vtkSmartPointer<vtkCardinalSpline>::New(),
+                                             vtkSmartPointer<vtkCardinalSpline>::New()};
+  vtkCardinalSpline* const raw[3] = {s[0], s[1], s[2]};
+  for (vtkIdType i = 0; i < count; ++i) {
+    double p[3];
+    points->GetPoint(i, p);
+    for (int c = 0; c < 3; ++c) raw[c]->AddPoint(static_cast<double>(i), p[c]);
+  }
+  for (vtkCardinalSpline* spline : raw) spline->Compute();
+  auto samples = vtkSmartPointer<vtkPoints>::New();
+  SampleAtIndexSteps(raw, static_cast<int>(count), samples);
+  vtkPolyData* out = vtkPolyData::New();
+  out->SetPoints(samples);
+  out->SetLines(MakePolylineCell(samples->GetNumberOfPoints()));
   out->Modified();
   return out;
 }

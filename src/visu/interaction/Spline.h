@@ -58,3 +58,7 @@ class CSpline : public CLine {
 // The curve through `points` re-sampled at unit arc length as one polyline; null for fewer than
 // two points or a zero length. The caller owns the result.
 vtkPolyData* ResampleCurveByLength(vtkPoints* points);
+
+// The curve through `points` as a spline in index mode draws it (t = point index, 30 samples
+// per segment), as one polyline; null for fewer than two points. The caller owns the result.
+vtkPolyData* SampleCurveByIndex(vtkPoints* points);

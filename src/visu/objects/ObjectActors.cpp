@@ -170,18 +170,6 @@ void SceneOrigin(CPipelineWnd* view, double origin[3]) {
   GetVolumeSceneFrame(views ? views->GetCoreManager() : nullptr, origin, spacing);
 }
 
-// A scene (voxel) point in the panoramic view: position along the curve, height and depth
-// across the panoramic surface (millimetres); false without panoramic geometry.
-bool PanoramicPosition(CPipelineWnd* view, const double spacing[3], const double* position,
-                       double out[3]) {
-  auto* pano = dynamic_cast<CPipeline2DPano*>(view);
-  if (pano == nullptr || position == nullptr) return false;
-  double origin[3], world[3];
-  SceneOrigin(view, origin);
-  for (int i = 0; i < 3; ++i) world[i] = origin[i] + position[i] * spacing[i];
-  return pano->WorldToPanoramic(world, world, out);
-}
-
 // Scene (voxel) units onto a 2D view's slice frame, flattened onto the slice so that an object
 // drawn in the axial plane shows whatever slice the view is on; markers are placed at their
 // item's position, `size` millimetres across and facing the viewer (a marker glyph lies in the
@@ -521,6 +509,16 @@ void RefreshPickListsFor(CVisuManager* manager, CGraphicObject* object) {
 }
 
 }  // namespace
+
+bool PanoramicPosition(CPipelineWnd* view, const double spacing[3], const double* position,
+                       double out[3]) {
+  auto* pano = dynamic_cast<CPipeline2DPano*>(view);
+  if (pano == nullptr || position == nullptr) return false;
+  double origin[3], world[3];
+  SceneOrigin(view, origin);
+  for (int i = 0; i < 3; ++i) world[i] = origin[i] + position[i] * spacing[i];
+  return pano->WorldToPanoramic(world, world, out);
+}
 
 bool CanalPointShownIn(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item) {
   if (!manager || !view || !item) return false;

@@ -48,5 +48,10 @@ void RenderFamilyViews(CVisuManager* manager, int family);
 // Whether a root canal's point may show over a view: always in a 3D view; over a 2D view only
 // where it lies on the shown slice (within one unit of it), inside the image.
 bool CanalPointShownIn(CVisuManager* manager, CPipelineWnd* view, CGraphicItem* item);
+// A scene (voxel) point, `spacing` millimetres per voxel, in the panoramic view: position along
+// the curve, height and depth across the panoramic surface (millimetres); false for another
+// view or without panoramic geometry.
+bool PanoramicPosition(CPipelineWnd* view, const double spacing[3], const double* position,
+                       double out[3]);
 // Gives an actor of scene (voxel) geometry the transform that draws it over a 2D view.
 bool PlaceOverlayActor(CVisuManager* manager, CPipelineWnd* view, vtkProp3D* actor);

@@ -3,15 +3,21 @@
 #include <new>
 #include <vector>
 
+#include <vtkCutter.h>
 #include <vtkGlyphSource2D.h>
+#include <vtkNew.h>
+#include <vtkPlane.h>
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
-#include <vtkTransformPolyDataFilter.h>
+#include <vtkSmartPointer.h>
+#include <vtkStripper.h>
 #include <vtkTubeFilter.h>
 
 #include "visu/interaction/IntersectorInfo.h"
 #include "visu/interaction/Spline.h"
 #include "visu/objects/GraphicItem.h"
+#include "visu/objects/ObjectActors.h"
 #include "visu/objects/ObjectContainers.h"
 #include "visu/objects/Resample.h"
 #include "visu/objects/SurfaceSection.h"
@@ -78,15 +84,11 @@ bool CRootCanal::Init() {
   m_tubeMapper->SetInputConnection(m_tubeFilter->GetOutputPort());
   m_tubeMapper->SetResolveCoincidentTopologyToPolygonOffset();
   m_tubeMapper->ScalarVisibilityOff();
-  m_worldFilter = vtkTransformPolyDataFilter::New();
-  if (!m_worldFilter) return false;
-  m_worldFilter->SetInputConnection(m_tubeFilter->GetOutputPort());
   return true;
 }
 
 CRootCanal::~CRootCanal() {
   delete m_spline;
-  if (m_worldFilter) m_worldFilter->Delete();
   if (m_tubeFilter) m_tubeFilter->Delete();
   if (m_markerPolyData) m_markerPolyData->Delete();
   if (m_markerMapper) m_markerMapper->Delete();
@@ -169,9 +171,44 @@ bool CRootCanal::IntersectWithView(CPipelineWnd* view, CIntersectorInfo* info,
     return CutSurfaceWithInfo(view, info, m_tubeFilter->GetOutputPort(), m_id, mapper, m_spacing);
   if (view->GetPipelineType() != PL_PANO)
     return CutSurfaceWithView(view, m_tubeFilter->GetOutputPort(), m_id, mapper, m_spacing);
-  // The panoramic surface is curved: the tube is cut by it in millimetres and its outline laid
-  // out by position along the curve and height, as the panoramic image is.
-  return CutSurfaceWithPanoramicView(view, m_worldFilter, m_id, mapper, m_spacing);
+  return CutAlongPanoramicView(view, mapper);
+}
+
+bool CRootCanal::CutAlongPanoramicView(CPipelineWnd* view, vtkPolyDataMapper* mapper) {
+  // The panoramic image lays the arch out flat: the canal's points go there (position along the
+  // curve and height, both in millimetres, and depth across the surface), and its course between
+  // them is read there, so that a canal whose points were placed on the panoramic surface stays
+  // on it between them. Its straight course in the volume leaves the curved surface between two
+  // points, and the surface cut its tube there to a point, or not at all.
+  vtkNew<vtkPoints> laidOut;
+  for (int i = 0; i < m_spline->GetControlPointCount(); ++i) {
+    double at[3];
+    if (!PanoramicPosition(view, m_spacing, m_spline->GetControlPoint(i), at)) return false;
+    laidOut->InsertNextPoint(at);
+  }
+  vtkSmartPointer<vtkPolyData> line = vtk::TakeSmartPointer(SampleCurveByIndex(laidOut));
+  if (!line) return false;
+  // The tube of the canal's radius about that course, cut by the shown surface (depth 0): the
+  // outline is in the panoramic image's own coordinates.
+  vtkNew<vtkTubeFilter> tube;
+  tube->SetInputData(line);
+  tube->SetNumberOfSides(m_tubeFilter->GetNumberOfSides());
+  tube->SetRadius(m_radius);
+  tube->CappingOn();
+  vtkNew<vtkPlane> surface;
+  surface->SetOrigin(0, 0, 0);
+  surface->SetNormal(0, 0, 1);
+  vtkNew<vtkCutter> cutter;
+  cutter->SetInputConnection(tube->GetOutputPort());
+  cutter->SetCutFunction(surface);
+  vtkNew<vtkStripper> stripper;
+  stripper->SetInputConnection(cutter->GetOutputPort());
+  stripper->Update();
+  vtkNew<vtkPolyData> outline;
+  outline->DeepCopy(stripper->GetOutput());
+  mapper->SetInputData(outline);
+  mapper->ScalarVisibilityOff();
+  return outline->GetNumberOfPoints() > 0;
 }
 
 bool CRootCanal::ToTubeContainer(CTubeObjectContainer& record) const {

@@ -7,8 +7,6 @@
 #include "visu/objects/GraphicObject.h"
 #include "visu/objects/ObjectContainers.h"
 
-class vtkTransformPolyDataFilter;
-
 class CSpline;
 class CTubeObjectContainer;
 class vtkPolyData;
@@ -57,11 +55,12 @@ class CRootCanal : public CGraphicObject {
  private:
   CRootCanal();
   bool Init();
+  // The canal's section in the panoramic view, in the view's coordinates (position along the
+  // curve, height).
+  bool CutAlongPanoramicView(CPipelineWnd* view, vtkPolyDataMapper* mapper);
 
   CSpline* m_spline = nullptr;
   vtkTubeFilter* m_tubeFilter = nullptr;
-  // The tube in millimetres, for the panoramic view's curved cut.
-  vtkTransformPolyDataFilter* m_worldFilter = nullptr;
   double m_radius = 1.25;
   vtkPolyData* m_markerPolyData = nullptr;
   vtkPolyDataMapper* m_markerMapper = nullptr;

@@ -49,6 +49,10 @@
 
 namespace {
 
+// The disc that turns a cut line stands beside each of its ends, this far along x, this wide.
+constexpr int kRotationHandleOffset = 18;
+constexpr int kRotationHandleSize = 8;
+
 vtkPolyData* MakeDisc(double scale, double centreX = 0.0) {
   vtkNew<vtkGlyphSource2D> glyph;
   glyph->SetGlyphTypeToCircle();
@@ -206,8 +210,11 @@ bool CPipeline2D::CreateOrientationLetters() {
   m_overlayRenderer->AddActor2D(m_letters);
   // The letters stand clear of the rulers along the left and bottom edges and of the cut lines'
   // end marks along every edge (a line's tick at the right edge ran through its letter there),
-  // with a small gap.
-  const int marks = m_showCutPlanes ? kCutLineTickLength : 2;
+  // the discs that turn the lines included, with a small gap.
+  const bool discs = m_lines[0].rotationActor || m_lines[1].rotationActor;
+  const int marks = !m_showCutPlanes ? 2
+                    : discs          ? kRotationHandleOffset + kRotationHandleSize / 2
+                                     : kCutLineTickLength;
   const int ruler[2] = {m_scaleRuler ? m_scaleRuler->GetDepth(1) : 2, m_scaleRuler ? m_scaleRuler->GetDepth(0) : 2};
   m_letters->SetEdgeInsets(std::max(ruler[0], marks) + 3, std::max(ruler[1], marks) + 3, marks + 3, marks + 3);
   m_letters->VisibilityOn();
@@ -265,7 +272,7 @@ bool CPipeline2D::CreateCutLineObjects() {
 bool CPipeline2D::CreateRotationHandle(int line) {
   if (line < 0 || line > 1 || !m_lines[line].source || m_lines[line].rotationActor) return false;
   CutLine& l = m_lines[line];
-  vtkPolyData* disc = MakeDisc(8, 18);
+  vtkPolyData* disc = MakeDisc(kRotationHandleSize, kRotationHandleOffset);
   l.rotationGlyph = vtkGlyph2D::New();
   l.rotationGlyph->SetSourceData(disc);
   l.rotationGlyph->SetInputConnection(l.source->GetOutputPort());
@@ -492,6 +499,24 @@ void CPipeline2D::ShowSlabBands(bool visible) {
   m_needsRender = true;
 }
 
+bool CPipeline2D::UpdateOrientationLetters() {
+  if (!m_volume) return false;
+  double D[9];
+  if (!m_letters || !m_viewTransform || !m_volume->GetOrientation(D)) return true;
+  double V[9];
+  OrientationVectorsOf(D, V);
+  if (m_flip[0] == 1 && m_flip[1] == 1) {
+    m_letters->UpdateFromAxes(V, m_viewTransform);
+    return true;
+  }
+  vtkNew<vtkTransform> t;
+  t->SetMatrix(m_viewTransform->GetMatrix());
+  if (m_flip[0] == -1) t->RotateY(180);
+  if (m_flip[1] == -1) t->RotateX(180);
+  m_letters->UpdateFromAxes(V, t);
+  return true;
+}
+
 void CPipeline2D::ShowOrientationLetters(bool visible) {
   if (m_letters) m_letters->SetVisibility(visible);
   m_needsRender = true;
@@ -695,6 +720,8 @@ bool CPipeline2D::Update(bool markModified) {
   // Whether the slice moved: the graphic objects the view cuts are then cut again.
   CTransform* transform = UpdateTransform();
   const bool moved = transform && transform->TakeMatrixChanged();
+  // A turned plane (the oriented planes turn about each other) turns the view's letters.
+  if (moved) UpdateOrientationLetters();
   m_needsUpdate = false;
   m_needsRender = true;
   if (markModified) m_modifiedFlag = true;

@@ -112,7 +112,11 @@ class CPipeline2D : public CPipelineWnd {
   // borders or the slab is thin.
   virtual bool GetSlabBorderOffset(int line, double* offset2);
   virtual void UpdateSliceValue() {}
-  virtual bool UpdateOrientationLetters() { return true; }
+  // The letters of the patient directions the view's x and y run along, read from the volume's
+  // orientation and the view transform as the view shows them (mirrored where it is mirrored);
+  // nothing for a view without letters, true without orientation. The arch views place theirs
+  // by the curve.
+  virtual bool UpdateOrientationLetters();
   virtual bool GetCutLinesCenter(double* /*point3*/) { return false; }
   virtual bool MoveCutLinesCenter(int& i, int& j, bool render);
   virtual double AddCenterCoordinate(int axis, double value);

@@ -151,7 +151,7 @@ bool CPipeline2DOrient::Create(int type, IViewWindow* parent, bool placeInParent
     return false;
   // The other two oriented planes turn about this one's normal by their cut lines' handles.
   if (m_showCutPlanes && !(CreateRotationHandle(0) && CreateRotationHandle(1))) return false;
-  return true;
+  return CreateOrientationLetters();
 }
 
 CPipelineOriented* CPipeline2DOrient::GetOriented() const {
@@ -425,6 +425,7 @@ bool CPipeline2DOrient::UpdateAnnotationTexts() {
   m_annotations->SetCornerText(2, "<slice> <unit>");
   m_annotations->SetSliceSpacing(m_volume && m_volume->IsSpacingSet() ? GetSliceSpacing() : -1.0);
   UpdateSliceValue();
+  UpdateOrientationLetters();
   return true;
 }
 

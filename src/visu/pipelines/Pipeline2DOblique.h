@@ -1,7 +1,8 @@
 // The 2D views of planes that are not aligned with the volume axes: the oblique planes (PL_A,
 // PL_B, PL_C: one image, never mirrored, end ticks only) and the three perpendicular oriented
 // planes (PL_O1..PL_O3: split views, slabs, cut lines of the other two planes, mirrored by a
-// fixed frame per type).
+// fixed frame per type, with the letters of the patient directions their axes run along, which
+// turn with the planes).
 #pragma once
 
 #include "visu/pipelines/Pipeline2D.h"
@@ -44,7 +45,6 @@ class CPipeline2DOrient : public CPipeline2D {
   bool SetSpacing(int spacing, bool update) override;
   bool UpdateAnnotationTexts() override;
   bool GetFlip(double* signs2) override;
-  bool UpdateOrientationLetters() override { return true; }
   // The cut lines take the directions in which the other two oriented planes cross this one
   // (each runs along the normal of the plane shown by the other line), so that a view built
   // after the planes were turned, or after they were reset, draws them where they are.

@@ -218,24 +218,6 @@ bool CPipeline2DOrtho::GetFlip(double* signs) {
   return true;
 }
 
-bool CPipeline2DOrtho::UpdateOrientationLetters() {
-  if (!m_volume) return false;
-  double D[9];
-  if (!m_volume->GetOrientation(D) || !m_letters || !m_viewTransform) return true;
-  double V[9];
-  OrientationVectorsOf(D, V);
-  if (m_flip[0] == 1 && m_flip[1] == 1) {
-    m_letters->UpdateFromAxes(V, m_viewTransform);
-    return true;
-  }
-  vtkNew<vtkTransform> t;
-  t->SetMatrix(m_viewTransform->GetMatrix());
-  if (m_flip[0] == -1) t->RotateY(180);
-  if (m_flip[1] == -1) t->RotateX(180);
-  m_letters->UpdateFromAxes(V, t);
-  return true;
-}
-
 bool CPipeline2DOrtho::GetCutLinesCenter(double* point) {
   if (!m_visuManager || !m_viewTransform || !m_volume || !m_volume->GetImage2D()) return false;
   int idx[3];

@@ -29,7 +29,6 @@ class CPipeline2DOrtho : public CPipeline2D {
   double GetSliceSpacing() override;
   bool GetPixelSpacing(double* spacing2) override;
   void UpdateSliceValue() override;
-  bool UpdateOrientationLetters() override;
   bool GetCutLinesCenter(double* point3) override;
   bool SetSpacing(int spacing, bool update) override;
   bool UpdateAnnotationTexts() override;

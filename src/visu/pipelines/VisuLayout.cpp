@@ -199,16 +199,19 @@ bool CVisuLayout::Update() {
       if (!m_updated) ReportViewCounts();
     } else if (IViewManager* manager = m_volume->GetViewManager()) {
       // The volume's manager takes the layout in; a kind split here undoes its split in the
-      // manager's other layouts, and the slabs here reach their views.
+      // manager's other layouts.
       if (!manager->AddLayout(this)) return false;
       if (m_manager != manager) SetVisuManager(manager);
       const bool undone = ResolveSplitConflicts(0);
       if (undone || !m_updated) ReportViewCounts();
-      for (const auto& [kind, thickness] : m_thickness) m_manager->SetSlabThickness(kind, thickness, this);
     }
   }
   if (m_manager) {
     for (const auto& [kind, step] : m_step) m_manager->SetSliceStep(kind, step);
+    // The slabs of this layout's views (those its context brought back among them, set before
+    // any manager knew the layout) reach the manager, whichever way the layout came to it, and
+    // from it the lines of the other views that show those slabs.
+    for (const auto& [kind, thickness] : m_thickness) m_manager->SetSlabThickness(kind, thickness, this);
     m_manager->ApplyThicknessesToLayout(0, this, false);
   }
   for (CPipelineWnd* view : m_views) {

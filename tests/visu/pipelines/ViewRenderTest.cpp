@@ -17,9 +17,11 @@
 #include <vtkPlanes.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper2D.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkActor2D.h>
 #include <vtkUnsignedCharArray.h>
 
 #include "OffscreenViewWindow.h"
@@ -361,67 +363,89 @@ TEST_F(PhantomLayout, AHeadStoredTurnedShowsAsTheUprightOne) {
   }
 }
 
-// The letters at the edges of the panoramic and cross-section views stand clear of the
-// marks at the ends of the cut lines (an 18-pixel tick and a disc at each end), wherever the lines
+// The letters at the edges of the panoramic and cross-section views, and of the oblique page's
+// views, stand clear of the marks at the ends of the cut lines (an 18-pixel tick and a disc at
+// each end, and the discs beside the ends that turn the oblique page's lines), wherever the lines
 // cross the view: with the lines through its middle, no letter's pixels meet a mark's.
 TEST_F(PhantomLayout, TheLettersStandClearOfTheCutLinesEndMarks) {
   SetArchAcrossTheFront();
-  // The panoramic and the cross-section side by side, 240 x 200 each, as the curved page has them.
-  COffscreenViewWindow host(480, 200);
-  auto layout = CVisuLayout::New(&host);
-  ASSERT_TRUE(layout->CreateLayout(nullptr,
-                                   "<LayoutDescription><LayoutType type=\"LYT_PANORAMIC\"/><Group>"
-                                   "<View type=\"PL_PANO\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
-                                   "<View type=\"PL_PATH\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>"
-                                   "</Group></LayoutDescription>",
-                                   "", false));
-  layout->SetVisuManager(&visu);
-  ASSERT_TRUE(layout->Update());
-  ASSERT_EQ(layout->GetViews().size(), 2u);
-  for (CPipelineWnd* shown : layout->GetViews()) {
-    auto* view = dynamic_cast<CPipeline2D*>(shown);
-    ASSERT_NE(view, nullptr);
-    const char* name = view->GetPipelineType() == PL_PANO ? "PL_PANO" : "PL_PATH";
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(view->GetShowCutPlanes());
-    view->Render(true);
-    // Both lines through the view's middle, so that their ends lie at the letters' places.
-    const double middle[2] = {240 / 2.0, 200 / 2.0};
-    double centre[3];
-    view->DisplayToWorld(middle, centre);
-    view->PlaceCutLinesThrough(centre, centre);
-    view->Render(true);
-    pltest::SavePng(pltest::Grab(view->GetRenderWindow()), std::string("letters_clear_") + name);
-    std::vector<std::array<double, 4>> marks;  // x0, y0, x1, y1 in viewport pixels
-    for (int line = 0; line < 2; ++line) {
-      double ends[2][3];
-      ASSERT_TRUE(view->GetCutLineEnds(line, ends[0], ends[1]));
-      for (int e = 0; e < 2; ++e) {
-        const double* at = ends[e];
-        const double* other = ends[1 - e];
-        const double length = std::hypot(other[0] - at[0], other[1] - at[1]);
-        ASSERT_GT(length, 0.0);
-        const double tip[2] = {at[0] + CPipeline2D::kCutLineTickLength * (other[0] - at[0]) / length,
-                               at[1] + CPipeline2D::kCutLineTickLength * (other[1] - at[1]) / length};
-        // The disc of radius 6 about the end, and the tick (a line 1.5 pixels wide).
-        marks.push_back({at[0] - 6, at[1] - 6, at[0] + 6, at[1] + 6});
-        marks.push_back({std::min(at[0], tip[0]) - 1.5, std::min(at[1], tip[1]) - 1.5,
-                         std::max(at[0], tip[0]) + 1.5, std::max(at[1], tip[1]) + 1.5});
+  // Two views side by side, 240 x 200 each: the panoramic and the cross-section as the curved page
+  // has them, and two of the oblique page's views, whose lines have the discs that turn them.
+  const auto sideBySide = [](const char* layoutType, const char* left, const char* right) {
+    return std::string("<LayoutDescription><LayoutType type=\"") + layoutType + "\"/><Group>" +
+           "<View type=\"" + left + "\" posX=\"0\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>" +
+           "<View type=\"" + right + "\" posX=\"0.5\" posY=\"0\" sizeX=\"0.5\" sizeY=\"1\"/>" +
+           "</Group></LayoutDescription>";
+  };
+  for (const std::string& description : {sideBySide("LYT_PANORAMIC", "PL_PANO", "PL_PATH"),
+                                          sideBySide("LYT_ORIENTED", "PL_O3", "PL_O1")}) {
+    COffscreenViewWindow host(480, 200);
+    auto layout = CVisuLayout::New(&host);
+    ASSERT_TRUE(layout->CreateLayout(nullptr, description, "", false));
+    layout->SetVisuManager(&visu);
+    ASSERT_TRUE(layout->Update());
+    ASSERT_EQ(layout->GetViews().size(), 2u);
+    for (CPipelineWnd* shown : layout->GetViews()) {
+      auto* view = dynamic_cast<CPipeline2D*>(shown);
+      ASSERT_NE(view, nullptr);
+      const std::string name = "type " + std::to_string(view->GetPipelineType());
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(view->GetShowCutPlanes());
+      view->Render(true);
+      // Both lines through the view's middle, so that their ends lie at the letters' places.
+      const double middle[2] = {240 / 2.0, 200 / 2.0};
+      double centre[3];
+      view->DisplayToWorld(middle, centre);
+      view->PlaceCutLinesThrough(centre, centre);
+      view->Render(true);
+      pltest::SavePng(pltest::Grab(view->GetRenderWindow()), "letters_clear_" + std::to_string(view->GetPipelineType()));
+      std::vector<std::array<double, 4>> marks;  // x0, y0, x1, y1 in viewport pixels
+      for (int line = 0; line < 2; ++line) {
+        double ends[2][3];
+        ASSERT_TRUE(view->GetCutLineEnds(line, ends[0], ends[1]));
+        for (int e = 0; e < 2; ++e) {
+          const double* at = ends[e];
+          const double* other = ends[1 - e];
+          const double length = std::hypot(other[0] - at[0], other[1] - at[1]);
+          ASSERT_GT(length, 0.0);
+          const double tip[2] = {at[0] + CPipeline2D::kCutLineTickLength * (other[0] - at[0]) / length,
+                                 at[1] + CPipeline2D::kCutLineTickLength * (other[1] - at[1]) / length};
+          // The disc of radius 6 about the end, and the tick (a line 1.5 pixels wide).
+          marks.push_back({at[0] - 6, at[1] - 6, at[0] + 6, at[1] + 6});
+          marks.push_back({std::min(at[0], tip[0]) - 1.5, std::min(at[1], tip[1]) - 1.5,
+                           std::max(at[0], tip[0]) + 1.5, std::max(at[1], tip[1]) + 1.5});
+        }
+        // The line's turning discs, where it has them: the box of each.
+        vtkActor2D* turning = view->GetRotationHandleActor(line);
+        auto* mapper = turning ? vtkPolyDataMapper2D::SafeDownCast(turning->GetMapper()) : nullptr;
+        if (!mapper) continue;
+        mapper->Update();
+        vtkPolyData* discs = vtkPolyData::SafeDownCast(mapper->GetInputDataObject(0, 0));
+        ASSERT_NE(discs, nullptr);
+        const vtkIdType half = discs->GetNumberOfPoints() / 2;
+        for (int d = 0; d < 2; ++d) {
+          std::array<double, 4> box = {1e9, 1e9, -1e9, -1e9};
+          for (vtkIdType i = d * half; i < (d + 1) * half; ++i) {
+            const double* p = discs->GetPoint(i);
+            box = {std::min(box[0], p[0]), std::min(box[1], p[1]), std::max(box[2], p[0]), std::max(box[3], p[1])};
+          }
+          marks.push_back(box);
+        }
       }
-    }
-    int letters = 0;
-    for (int place = 0; place < 4; ++place) {
-      int box[4];
-      if (!TextOverlayProbe::Box(view->GetOrientationLetters(), view->GetOverlayRenderer(), place, box)) continue;
-      ++letters;
-      for (const auto& m : marks) {
-        const bool apart = box[2] <= m[0] || box[0] >= m[2] || box[3] <= m[1] || box[1] >= m[3];
-        EXPECT_TRUE(apart) << "letter " << TextOverlayProbe::Shown(view->GetOrientationLetters(), place)
-                           << " at " << box[0] << "," << box[1] << " - " << box[2] << "," << box[3]
-                           << " meets the mark " << m[0] << "," << m[1] << " - " << m[2] << "," << m[3];
+      int letters = 0;
+      for (int place = 0; place < 4; ++place) {
+        int box[4];
+        if (!TextOverlayProbe::Box(view->GetOrientationLetters(), view->GetOverlayRenderer(), place, box)) continue;
+        ++letters;
+        for (const auto& m : marks) {
+          const bool apart = box[2] <= m[0] || box[0] >= m[2] || box[3] <= m[1] || box[1] >= m[3];
+          EXPECT_TRUE(apart) << "letter " << TextOverlayProbe::Shown(view->GetOrientationLetters(), place)
+                             << " at " << box[0] << "," << box[1] << " - " << box[2] << "," << box[3]
+                             << " meets the mark " << m[0] << "," << m[1] << " - " << m[2] << "," << m[3];
+        }
       }
+      EXPECT_GE(letters, 2);
     }
-    EXPECT_GE(letters, 2);
   }
 }
 

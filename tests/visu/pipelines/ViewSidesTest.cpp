@@ -110,7 +110,7 @@ const Frame kFrames[] = {
 // Every storage of the head reads as an upright one: the axial with the patient's right on the
 // left and the face at the top, the coronal with the right on the left and the head at the top,
 // the sagittal with the face on the left and the head at the top, in the orthogonal views and in
-// the oblique page's views; the letters say the sides the picture shows.
+// the oblique page's views; the letters of both pages say the sides the picture shows.
 TEST(ViewSides, EveryFrameShowsThePatientAsAnUprightSeries) {
   auto image = pltest::MakeRamp(24, 24, 12);
   struct Kind {
@@ -138,11 +138,8 @@ TEST(ViewSides, EveryFrameShowsThePatientAsAnUprightSeries) {
       const Sides s = SidesOf(view, D);
       EXPECT_EQ(s.left, kind.left);
       EXPECT_EQ(s.top, kind.top);
-      // The oblique page's views write no letters.
-      if (std::string(kind.layoutType) == "LYT_3DACS") {
-        EXPECT_EQ(s.letterLeft, kind.left);
-        EXPECT_EQ(s.letterTop, kind.top);
-      }
+      EXPECT_EQ(s.letterLeft, kind.left);
+      EXPECT_EQ(s.letterTop, kind.top);
     }
   }
 }
