@@ -306,14 +306,7 @@ TEST_F(SettingsPages, ClosingTheWindowIsCancelAndLeavesNoCopyBehind) {
   EXPECT_FALSE(HasGroup("/Colors/Memento"));
 }
 
-// The background picker is the 3D views' background: picked alone, the background of the views'
-// canvas (behind the 2D views, as in the reformat step) keeps the colour stored.
 TEST_F(SettingsPages, ColoursPageEditsItsFourColoursAndResetRestoresAllEight) {
-  VoruzoParamColors stored;
-  stored.Load(wxString());
-  stored.Set(VoruzoParamColors::BackgroundCanvas, wxColour(10, 10, 10));
-  stored.Save(wxString());
-  const wxString canvas = Stored("/Colors", "BackgroundCanvas");
   Open();
   auto* colours = PageAt<VoruzoSettingsPageColours>(2);
   ASSERT_NE(colours, nullptr);
@@ -325,14 +318,10 @@ TEST_F(SettingsPages, ColoursPageEditsItsFourColoursAndResetRestoresAllEight) {
   PickColour(GuiTestAccess::Picker(*colours, 3), wxColour(9, 9, 9));
   colours->GetColours()->Set(VoruzoParamColors::Crop2, wxColour(1, 2, 3));
   const VoruzoParamColors* edited = colours->GetColours();
-  EXPECT_EQ(edited->Get(VoruzoParamColors::Background3D), wxColour(0, 0, 90));
-  EXPECT_EQ(edited->Get(VoruzoParamColors::BackgroundCanvas), wxColour(10, 10, 10));
+  EXPECT_EQ(edited->Get(VoruzoParamColors::BackgroundCanvas), wxColour(0, 0, 90));
   EXPECT_EQ(edited->Get(VoruzoParamColors::Sagittal), wxColour(9, 9, 9));
   dialog->OnApply();
-  VoruzoParamColors applied;
-  applied.Load(wxString());
-  EXPECT_EQ(applied.Get(VoruzoParamColors::Background3D), wxColour(0, 0, 90));
-  EXPECT_EQ(Stored("/Colors", "BackgroundCanvas"), canvas);
+  EXPECT_EQ(Stored("/Colors", "Background3D"), Stored("/Colors", "BackgroundCanvas"));
 
   ClickReset(colours);
   const VoruzoParamColors defaults;

@@ -63,10 +63,9 @@ void VoruzoSettingsPageColours::FireEvent() {
   Broadcast("VoruzoSettingsPageColours", ZenaraDental::kNotifyColors);
 }
 
-// The row is the 3D views' background ("Background3D"): the background of the views' canvas,
-// which shows behind the 2D views (the reformat step's among them), is not this row's.
 void VoruzoSettingsPageColours::OnBackgroundColour(wxColourPickerEvent& event) {
   m_colours->Set(Colours::Background3D, event.GetColour());
+  m_colours->Set(Colours::BackgroundCanvas, event.GetColour());
 }
 
 void VoruzoSettingsPageColours::OnAxialColour(wxColourPickerEvent& event) {

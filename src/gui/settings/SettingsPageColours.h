@@ -1,5 +1,5 @@
-// The preferences page of the views' colours: the 3D views' background and the colours of the
-// three orthogonal planes (the canvas background and the crop colours travel with them unedited).
+// The preferences page of the views' colours: the background and the colours of the three
+// orthogonal planes (the crop colours travel with them unedited).
 #pragma once
 
 #include "gui/settings/SettingsPage.h"
