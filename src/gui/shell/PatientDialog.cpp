@@ -22,6 +22,7 @@
 
 #include "gui/shell/AppManager.h"
 #include "gui/shell/ContextItem.h"
+#include "gui/shell/CoreHooks.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
@@ -393,7 +394,8 @@ wxRect PatientDialog::FitOnScreen(const wxRect& wanted, const wxRect& screen) {
 
 wxString PatientDialog::ChoiceHint(const wxString& path, bool* refused) {
   const wxString accepted =
-      _("Opens a DICOM CT series (one of its files or its folder) or a volume file (.vol).");
+      _("Opens a DICOM CT series (one of its files, its folder or the DICOMDIR that lists it) or a "
+        "volume file (.vol).");
   const RefusedPath why = WhyNotAVolume(Narrow(path));
   const wxString format = wxString::FromUTF8(why.imageFormat);
   wxString reason;
@@ -458,12 +460,19 @@ void PatientDialog::UpdateButtons() {
 void PatientDialog::ShowWarning(const wxString& text, int returnState) {
   m_warningText->SetValue(text);
   m_warningReturnState = returnState;
+  // A script or a test that starts the program with nobody at the screen reads why there.
+  SayOnStandardErrorWhenNonInteractive(text, _("Warning"));
 }
 
 void PatientDialog::SelectPath(const wxString& path) {
   m_tree->SetPath(path);
   m_tree->SelectPath(path);
   UpdateButtons();
+}
+
+void PatientDialog::SelectVolumeInTree(const wxFileName& volume) {
+  const wxString path = volume.GetFullName().empty() ? volume.GetPath() : volume.GetFullPath();
+  if (!path.empty() && (wxDirExists(path) || wxFileExists(path))) SelectPath(path);
 }
 
 void PatientDialog::ShowPatientInformation() {
@@ -503,7 +512,7 @@ bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
   }
   std::string error;
   MedicalObjectInfo info;
-  if (!Voruzo::CheckVolumeFile(Narrow(path), info, error)) {
+  if (!Voruzo::CheckVolumeFile(Narrow(path), info, error, &m_listingNotes)) {
     wxString text = wxGetTranslation(wxString::FromUTF8(error));
     if (wxDirExists(path)) text += "\n" + path;
     ShowWarning(text, FileChoice);
@@ -831,18 +840,26 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
     m_loadingThread->Join();
     m_loadingThread.reset();
   }
+  const wxFileName opened = m_volumeFile;
   if (result.outcome == 1) {
-    if (!result.notes.empty()) wxLogMessage("%s", ShowMarkedLengths(result.notes));
-    m_loadNotes = result.notes;
+    // What the listing left out (a DICOMDIR's records) comes before what the load changed.
+    m_loadNotes = m_listingNotes;
+    if (!m_loadNotes.empty() && !result.notes.empty() && m_loadNotes.back() != '\n') m_loadNotes += "\n";
+    m_loadNotes += result.notes;
+    if (!m_loadNotes.empty()) wxLogMessage("%s", ShowMarkedLengths(m_loadNotes));
     PrepareViewer(true, result.name);
   } else {
     PrepareViewer(false, std::string());
   }
   if (result.outcome < 0) {
-    wxString text = _("Invalid DICOM file : Can't load the volume.");
+    // A refusal of the choice (a folder of several volumes) calls no file invalid.
+    wxString text = IsChoiceRefusal(result.message) ? _("Can't load the volume.")
+                                                    : _("Invalid DICOM file : Can't load the volume.");
     if (!result.message.empty()) text += "\n" + wxGetTranslation(wxString::FromUTF8(result.message));
     ShowWarning(text, FileChoice);
     SetState(Warning);
+    // Back at the file choice, the tree stands on what was opened.
+    SelectVolumeInTree(opened);
   }
 }
 
@@ -955,9 +972,7 @@ void PatientDialog::OnTreeSelection(wxCommandEvent& event) {
 void PatientDialog::OnOpen(wxCommandEvent&) {
   // Another volume is chosen from where the current one lies (a fresh profile's tree stands at
   // the root otherwise).
-  const wxString volume =
-      m_volumeFile.GetFullName().empty() ? m_volumeFile.GetPath() : m_volumeFile.GetFullPath();
-  if (!volume.empty() && (wxDirExists(volume) || wxFileExists(volume))) SelectPath(volume);
+  SelectVolumeInTree(m_volumeFile);
   SetState(FileChoice);
 }
 
@@ -1049,10 +1064,9 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
     case Reformat: {
       // Back at the file choice, the tree shows the volume that was just opened, not where it
       // stood before (the root when the volume came from the command line).
-      const wxString volume =
-          m_volumeFile.GetFullName().empty() ? m_volumeFile.GetPath() : m_volumeFile.GetFullPath();
+      const wxFileName volume = m_volumeFile;
       PrepareViewer(false, std::string(), true);
-      if (!volume.empty() && (wxDirExists(volume) || wxFileExists(volume))) SelectPath(volume);
+      SelectVolumeInTree(volume);
       SetState(FileChoice);
       break;
     }
