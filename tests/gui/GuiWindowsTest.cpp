@@ -459,9 +459,11 @@ TEST(VolumeFiles, DirectoryFileSortingFirstIsNotTheSeriesReference) {
 // in the program's own flat one (the images beside it): the series it lists is the volume and the
 // load takes its files, the series' reference first, as a file chosen; a scout of another series
 // goes to the load to be left out; files missing or referenced outside the DICOMDIR's folder are
-// named; the volumes of two series are each named, and none opens.
+// named; the volumes of several series are each named (in a file-set of the phantom, and in
+// pydicom's DICOMDIR of two patients), and none opens.
 TEST(VolumeFiles, ADicomDirListsTheSeriesOfItsRecordsWhateverItsLayout) {
   ZD_REQUIRE_TESTDATA();
+  ZD_REQUIRE_PYDICOM();
   const auto flat = [](std::string& why) {
     const std::string folder = zdtest::MakeTempDir() + "/flat";
     std::filesystem::create_directories(folder);
@@ -497,15 +499,23 @@ TEST(VolumeFiles, ADicomDirListsTheSeriesOfItsRecordsWhateverItsLayout) {
        "1 record of the DICOMDIR '$' was left out: 1 because its file lies outside the DICOMDIR's "
        "folder, by a \"..\" or absolute path or a link leading out of it (..\\OUTSIDE\\IM000004).",
        ""},
+      {"pydicom's, of two patients", {}, 0, "",
+       "The DICOMDIR '$' lists the volumes of 3 series; open a file of the one to open:\n"
+       "series 2 \"Routine Brain\", 4 images, from 77654033/CT2/17106\n"
+       "series 4 \"Scout\", 2 images, from 98892001/CT2N/6293\n"
+       "series 5 \"SmartScore - Gated 0.5 sec\", 5 images, from 98892001/CT5N/2062"},
       {"two series", {"--copies", "2"}, 0, "",
-       "The DICOMDIR '$' lists the volumes of 2 series (series 201 \"STD BRAIN 5MM\", 28 images, from "
-       "PT000000/ST000000/SE000000/IM000000; series 202 \"Copy 1\", 28 images, from "
-       "PT000000/ST000000/SE000001/IM000000); open a file of the one to open."},
+       "The DICOMDIR '$' lists the volumes of 2 series; open a file of the one to open:\n"
+       "series 201 \"STD BRAIN 5MM\", 28 images, from PT000000/ST000000/SE000000/IM000000\n"
+       "series 202 \"Copy 1\", 28 images, from PT000000/ST000000/SE000001/IM000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form);
     std::string why;
-    const std::string dicomdir = std::string(c.form) == "flat" ? flat(why) : guitest::PhantomFileSet(c.options, why);
+    const std::string form = c.form;
+    const std::string dicomdir = form == "flat"                         ? flat(why)
+                                 : form == "pydicom's, of two patients" ? zdtest::PydicomDir() + "/dicomdirtests/DICOMDIR"
+                                                                        : guitest::PhantomFileSet(c.options, why);
     if (dicomdir.empty()) GTEST_SKIP() << why;
     const std::string folder = std::filesystem::path(dicomdir).parent_path().string();
     const auto said = [&](std::string text) {

@@ -660,9 +660,9 @@ TEST_F(StartDialogWindow, ADicomDirOfTwoSeriesNamesEachAndAFileNamedOpensItsSeri
   const std::string second = folder + "/PT000000/ST000000/SE000001/IM000000";
   const std::string refusal =
       "The DICOMDIR '" + dicomdir +
-      "' lists the volumes of 2 series (series 201 \"STD BRAIN 5MM\", 28 images, from "
-      "PT000000/ST000000/SE000000/IM000000; series 202 \"Copy 1\", 28 images, from "
-      "PT000000/ST000000/SE000001/IM000000); open a file of the one to open.";
+      "' lists the volumes of 2 series; open a file of the one to open:\n"
+      "series 201 \"STD BRAIN 5MM\", 28 images, from PT000000/ST000000/SE000000/IM000000\n"
+      "series 202 \"Copy 1\", 28 images, from PT000000/ST000000/SE000001/IM000000";
   std::string shown, treeAfterOk, steps;
   WhenStartDialogShows([&](PatientDialog* dialog) {
     shown = GuiTestAccess::WarningText(*dialog).utf8_string();
@@ -716,7 +716,8 @@ TEST_F(StartDialogWindow, TheProgramGivenADicomDirOfTwoSeriesSaysWhyOnStandardEr
        "ZD_MACHINE_CONFIG_DIR=" + root + "/machine", "ZD_NONINTERACTIVE=1", "ASAN_OPTIONS=detect_leaks=0"},
       root + "/err.txt");
   ASSERT_GT(pid, 0);
-  const std::string expected = "Warning: The DICOMDIR '" + dicomdir + "' lists the volumes of 2 series (";
+  const std::string expected = "Warning: The DICOMDIR '" + dicomdir +
+                               "' lists the volumes of 2 series; open a file of the one to open:\nseries 201";
   const bool said = guitest::WaitUntil(
       [&] { return zdtest::ReadFileBytes(root + "/err.txt").find(expected) != std::string::npos; }, 120);
   // The dialog waits for its OK: the program is ended here.

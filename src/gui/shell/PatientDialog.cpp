@@ -59,6 +59,8 @@ bool LoadProgressFilter::Accept(const wxString& text, double value, long long no
 namespace {
 
 enum ButtonId { kIdCreate = wxID_HIGHEST + 101, kIdEdit, kIdReset, kIdSkip };
+// The least height of the warning's text.
+const int kWarningHeight = 80;
 // The width of a value of the volume's information, and the most it takes to read whole.
 const int kValueWidth = 130;
 const int kValueWidestWhole = 260;
@@ -203,8 +205,9 @@ void PatientDialog::BuildLayout() {
 
   m_warningSizer = new wxBoxSizer(wxVERTICAL);
   m_warningSizer->AddStretchSpacer(1);
-  m_warningText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 80),
-                                 wxBORDER_NONE | wxTE_CENTRE | wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL,
+  // As high as its lines need (FitWarningText), scrolling past the room of the step.
+  m_warningText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, kWarningHeight),
+                                 wxBORDER_NONE | wxTE_CENTRE | wxTE_MULTILINE | wxTE_READONLY,
                                  wxDefaultValidator, "text");
   m_warningText->SetFont(arts->GetFont());
   m_warningText->SetForegroundColour(*wxRED);
@@ -366,6 +369,7 @@ void PatientDialog::SetState(int state) {
       const int needed = m_topSizer->CalcMin().GetHeight();
       if (needed > GetClientSize().GetHeight()) SetClientSize(GetClientSize().GetWidth(), needed);
     }
+    if (state == Warning) FitWarningText();
     // The volume's information reads whole: values wider than their columns widen the box, kept
     // within the screen.
     if (info) {
@@ -460,8 +464,26 @@ void PatientDialog::UpdateButtons() {
 void PatientDialog::ShowWarning(const wxString& text, int returnState) {
   m_warningText->SetValue(text);
   m_warningReturnState = returnState;
+  if (m_state == Warning) FitWarningText();
   // A script or a test that starts the program with nobody at the screen reads why there.
   SayOnStandardErrorWhenNonInteractive(text, _("Warning"));
+}
+
+void PatientDialog::FitWarningText() {
+  // A refusal naming several series puts each on a line of its own: the box holds its lines
+  // (those of each paragraph as wrapped at its width, with one to spare), up to the room of the
+  // step, centred there; past that room it scrolls.
+  const int width = m_warningText->GetClientSize().GetWidth() - 10;
+  if (width <= 0) return;
+  int lines = 1;
+  for (const wxString& paragraph : wxSplit(m_warningText->GetValue(), '\n', '\0'))
+    lines += 1 + m_warningText->GetTextExtent(paragraph).GetWidth() * 11 / 10 / width;
+  const int rest = m_topSizer->CalcMin().GetHeight() - m_warningText->GetMinSize().GetHeight();
+  const int room = std::max(kWarningHeight, GetClientSize().GetHeight() - rest);
+  const int wanted = std::clamp(lines * m_warningText->GetCharHeight(), kWarningHeight, room);
+  if (wanted == m_warningText->GetMinSize().GetHeight()) return;
+  m_warningText->SetMinSize(wxSize(-1, wanted));
+  Layout();
 }
 
 void PatientDialog::SelectPath(const wxString& path) {

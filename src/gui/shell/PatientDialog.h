@@ -150,6 +150,7 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   // show it whole.
   void WrapChoiceHint();
   void OnSize(wxSizeEvent& event);
+  void FitWarningText();
   void ShowPatientInformation();
   // The information's warning (the loader's note among them) wrapped to the width the dialog
   // gives it, every line with its height.

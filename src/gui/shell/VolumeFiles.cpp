@@ -151,9 +151,10 @@ std::string SeriesNamed(const ListedSeries& series, const fs::path& folder) {
   return text;
 }
 
+// The series named one a line.
 std::string SeriesListed(const std::vector<const ListedSeries*>& series, const fs::path& folder) {
   std::string text;
-  for (const ListedSeries* one : series) text += (text.empty() ? "" : "; ") + SeriesNamed(*one, folder);
+  for (const ListedSeries* one : series) text += "\n" + SeriesNamed(*one, folder);
   return text;
 }
 
@@ -210,10 +211,8 @@ DicomDirSeries ReadDicomDirSeries(const std::string& path) {
     for (const ListedSeries& one : all)
       if (!one.files.empty()) any.push_back(&one);
     listed.refusal = named + " lists no CT or cone-beam volume" +
-                     (any.empty() ? std::string(" whose files are there")
-                                  : " (it lists " + SeriesListed(any, folder) + ")") +
-                     ".";
-    if (!listed.notes.empty()) listed.refusal += " " + listed.notes;
+                     (any.empty() ? std::string(" whose files are there.") : ". It lists:" + SeriesListed(any, folder));
+    if (!listed.notes.empty()) listed.refusal += "\n" + listed.notes;
     return listed;
   }
   // The one volume; beside a stack of slices, a series of one image is a scout or a localizer,
@@ -223,8 +222,8 @@ DicomDirSeries ReadDicomDirSeries(const std::string& path) {
                                                     : nullptr;
   if (!chosen) {
     const std::vector<const ListedSeries*>& several = stacks.empty() ? volumes : stacks;
-    listed.refusal = named + " lists the volumes of " + std::to_string(several.size()) + " series (" +
-                     SeriesListed(several, folder) + "); open a file of the one to open.";
+    listed.refusal = named + " lists the volumes of " + std::to_string(several.size()) +
+                     " series; open a file of the one to open:" + SeriesListed(several, folder);
     return listed;
   }
   listed.files = chosen->files;
