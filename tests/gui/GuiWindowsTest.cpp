@@ -39,6 +39,7 @@
 
 #include "../../bench/support/RepeatedSeries.h"
 #include "DemoHeadWindow.h"
+#include "DicomDirFixtures.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
@@ -481,6 +482,17 @@ TEST(VolumeFiles, ADicomDirListsTheSeriesOfItsRecordsWhateverItsLayout) {
     }
     return folder + "/DICOMDIR";
   };
+  // Three files that are no DICOM images, by the directory's records, whose chain may loop back.
+  const auto made = [](bool looping) {
+    const std::string folder = zdtest::MakeTempDir();
+    const std::vector<std::string> ids = {"IM0", "IM1", "IM2"};
+    for (const std::string& id : ids) zdtest::WriteFileBytes(folder + "/" + id, "a report");
+    zdtest::WriteFileBytes(folder + "/DICOMDIR",
+                           dicomdirfixture::ImageRecordsDirectory(ids, [looping](std::size_t i, const std::vector<uint32_t>& at) {
+                             return i + 1 < 3 ? at[3 + i + 1] : looping ? at[3] : 0u;
+                           }));
+    return folder + "/DICOMDIR";
+  };
   const struct {
     const char* form;
     std::vector<std::string> options;
@@ -504,6 +516,11 @@ TEST(VolumeFiles, ADicomDirListsTheSeriesOfItsRecordsWhateverItsLayout) {
        "series 2 \"Routine Brain\", 4 images, from 77654033/CT2/17106\n"
        "series 4 \"Scout\", 2 images, from 98892001/CT2N/6293\n"
        "series 5 \"SmartScore - Gated 0.5 sec\", 5 images, from 98892001/CT5N/2062"},
+      {"looping", {}, 0, "",
+       "The DICOMDIR '$' cannot be read: its chain of records leads back to a record met before (a "
+       "loop). Open a file of the series, or its folder, instead."},
+      {"of no volume", {}, 0, "",
+       "The DICOMDIR '$' lists no CT or cone-beam volume. It lists:\nseries 1, 3 images, from IM0"},
       {"two series", {"--copies", "2"}, 0, "",
        "The DICOMDIR '$' lists the volumes of 2 series; open a file of the one to open:\n"
        "series 201 \"STD BRAIN 5MM\", 28 images, from PT000000/ST000000/SE000000/IM000000\n"
@@ -515,6 +532,7 @@ TEST(VolumeFiles, ADicomDirListsTheSeriesOfItsRecordsWhateverItsLayout) {
     const std::string form = c.form;
     const std::string dicomdir = form == "flat"                         ? flat(why)
                                  : form == "pydicom's, of two patients" ? zdtest::PydicomDir() + "/dicomdirtests/DICOMDIR"
+                                 : form == "looping" || form == "of no volume" ? made(form == "looping")
                                                                         : guitest::PhantomFileSet(c.options, why);
     if (dicomdir.empty()) GTEST_SKIP() << why;
     const std::string folder = std::filesystem::path(dicomdir).parent_path().string();

@@ -166,10 +166,13 @@ DicomDirSeries ReadDicomDirSeries(const std::string& path) {
   PatientDataSet dataSet;
   std::string warning;
   if (!ReadDicomDataSet(dataSet, path, true, &warning)) {
-    // The reason of a directory refused whole, else that a record could not be read.
-    listed.refusal = !warning.empty() ? warning
-                                      : named + " cannot be read whole: one of its records is damaged or "
-                                                "repeats a patient, study, series or image listed before.";
+    // The reason of a directory refused whole; else a record stopped the reading, after what
+    // was left out before it.
+    listed.refusal = warning.rfind(named + " cannot be read: ", 0) == 0
+                         ? warning
+                         : named + " cannot be read whole: one of its records is damaged or repeats a "
+                                   "patient, study, series or image listed before." +
+                               (warning.empty() ? "" : " " + warning);
     listed.refusal += " Open a file of the series, or its folder, instead.";
     return listed;
   }
