@@ -642,8 +642,12 @@ TEST_F(StartDialogWindow, ANestedDicomDirOpensTheSeriesItListsAndNamesTheFileMis
       << "state " << dialog->GetState();
   ASSERT_EQ(dialog->GetResult(), wxID_OK) << GuiTestAccess::WarningText(*dialog);
   ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 120));
+  EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the head in the 3D view";
   guitest::Pump();
-  EXPECT_NE(StatusText().find(missing), std::string::npos) << StatusText();
+  // What the load changed, then the file missing.
+  const std::string status = StatusText();
+  EXPECT_LT(status.find("1 slice(s) missing from the series."), status.find(missing)) << status;
+  EXPECT_NE(status.find(missing), std::string::npos) << status;
   EXPECT_EQ(m_frame->GetInformationTool()->GetNameText()->GetLabel(), "HEAD");
   Shot("nested-dicomdir-loaded");
 }

@@ -864,10 +864,11 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
   }
   const wxFileName opened = m_volumeFile;
   if (result.outcome == 1) {
-    // What the listing left out (a DICOMDIR's records) comes before what the load changed.
-    m_loadNotes = m_listingNotes;
-    if (!m_loadNotes.empty() && !result.notes.empty() && m_loadNotes.back() != '\n') m_loadNotes += "\n";
-    m_loadNotes += result.notes;
+    // What the load changed (what measures depend on), then what the listing left out (a
+    // DICOMDIR's records), as the patient page says them.
+    m_loadNotes = result.notes;
+    if (!m_loadNotes.empty() && !m_listingNotes.empty() && m_loadNotes.back() != '\n') m_loadNotes += "\n";
+    m_loadNotes += m_listingNotes;
     if (!m_loadNotes.empty()) wxLogMessage("%s", ShowMarkedLengths(m_loadNotes));
     PrepareViewer(true, result.name);
   } else {

@@ -187,7 +187,7 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   wxFileName m_contextFile;
   std::string m_objectName;
   // What the last load changed to give the volume a regular geometry (English, one per line),
-  // after what the listing of its files left out.
+  // then what the listing of its files left out.
   std::string m_loadNotes;
   // What the check's listing of the volume's files left out (a DICOMDIR's records; English).
   std::string m_listingNotes;
