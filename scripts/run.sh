@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up from a clean clone (packages, a Release build) and starts the program:
-#   scripts/run.sh [DICOM file, DICOM folder or volume file]
+#   scripts/run.sh [DICOM file, DICOM folder, DICOMDIR or volume file]
 # Without an argument it opens the demo head CT, turned once into a DICOM CT series under the
 # user's cache folder ($XDG_CACHE_HOME, default ~/.cache), and installs once a small generic
 # implant catalogue into the program's implant library folder.

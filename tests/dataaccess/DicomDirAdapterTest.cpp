@@ -352,9 +352,12 @@ TEST(DicomDirAdapter, RecordsResolveToRegularFilesOnlyAndTheRestIsLeftOutAndCoun
   EXPECT_TRUE(fs::equivalent(tree.leaves[0]->filePath.ToString(), folder + "/images/img1"));
   EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(),
             "2005 records of the DICOMDIR '" + path +
-                "' were left out: 2001 because their files do not exist; 2 because they name a "
-                "folder, a pipe or another entry that is no file; 2 because their file IDs have "
-                "more than 32 components or one longer than 255 characters.");
+                "' were left out: 2001 because their files do not exist (IMAGES\\NONE0, "
+                "IMAGES\\NONE1, IMAGES\\NONE2, IMAGES\\NONE3, IMAGES\\NONE4 and 1996 more); 2 "
+                "because they name a folder, a pipe or another entry that is no file (IMAGES\\PIPE, "
+                "IMAGES\\SUB); 2 because their file IDs have more than 32 components or one longer "
+                "than 255 characters (" + deep.substr(0, 80) + "..., IMAGES\\" + std::string(73, 'X') +
+                "...).");
 
   // Every reader of a path the user or a file gives refuses the pipe without opening it.
   const std::string pipe = folder + "/images/pipe";
@@ -379,6 +382,80 @@ TEST(DicomDirAdapter, RecordsResolveToRegularFilesOnlyAndTheRestIsLeftOutAndCoun
       PatientDataSet rows;
       return adapter != nullptr && adapter->Fill(rows);
     });
+  }
+}
+
+// A chain of twelve image records broken after the fifth by an offset that names no record
+// (one into the middle of the next record, one past the file's end): the browse lists the five
+// the chain reaches, and the warning says how many of the records the directory holds it could
+// not reach, whose files are all there.
+TEST(DicomDirAdapter, ABrokenChainOfRecordsSaysHowManyImagesItCouldNotReach) {
+  const std::string folder = zdtest::MakeTempDir();
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) {
+    ids.push_back("IM" + std::to_string(i));
+    zdtest::WriteFileBytes(folder + "/" + ids.back(), "an instance");
+  }
+  const std::string path = folder + "/DICOMDIR";
+  for (const uint32_t past : {2u, 1u << 20}) {
+    SCOPED_TRACE(past);
+    zdtest::WriteFileBytes(path, dicomdirfixture::ImageRecordsDirectory(
+                                     ids, [past](std::size_t i, const std::vector<uint32_t>& at) {
+                                       return i == 4 ? at[3 + 5] + past : i + 1 < 12 ? at[3 + i + 1] : 0u;
+                                     }));
+    PatientDataSet dataSet;
+    bool filled = false;
+    auto reader = Browse(path, dataSet, filled);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(WalkTree(dataSet).instances, 5);
+    EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(),
+              "The DICOMDIR '" + path +
+                  "' is damaged: its chain of records is broken, and 7 of the 12 image records it "
+                  "holds cannot be reached; their images were left out.");
+  }
+  // Whole, it says nothing.
+  zdtest::WriteFileBytes(path, dicomdirfixture::ImageRecordsDirectory(ids));
+  PatientDataSet whole;
+  bool filled = false;
+  auto reader = Browse(path, whole, filled);
+  ASSERT_TRUE(filled);
+  EXPECT_EQ(WalkTree(whole).instances, 12);
+  EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(), "");
+}
+
+// A directory refused as a whole says why, for the user: its chain of records looping back (to
+// its first image, to its patient) or more elements than the readers take.
+TEST(DicomDirAdapter, ARefusedDirectorySaysWhy) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> ids = {"IM0", "IM1", "IM2"};
+  for (const std::string& id : ids) zdtest::WriteFileBytes(folder + "/" + id, "an instance");
+  const std::string path = folder + "/DICOMDIR";
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"a loop to its first image",
+       dicomdirfixture::ImageRecordsDirectory(
+           ids, [](std::size_t i, const std::vector<uint32_t>& at) { return i + 1 < 3 ? at[3 + i + 1] : at[3]; }),
+       "its chain of records leads back to a record met before (a loop)"},
+      {"a loop to its patient",
+       dicomdirfixture::ImageRecordsDirectory(
+           ids, [](std::size_t i, const std::vector<uint32_t>& at) { return i + 1 < 3 ? at[3 + i + 1] : at[0]; }),
+       "its chain of records leads back to a record met before (a loop)"},
+      {"1,050,000 elements", dicomdirfixture::SiblingPatientsDirectory(150000),
+       "it holds more than 1000000 elements and items"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zdtest::WriteFileBytes(path, c.bytes);
+    PatientDataSet dataSet;
+    bool filled = true;
+    auto reader = Browse(path, dataSet, filled);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_FALSE(filled);
+    EXPECT_EQ(static_cast<DicomDirDataAdapter&>(*reader).GetWarning(),
+              "The DICOMDIR '" + path + "' cannot be read: " + c.says + ".");
   }
 }
 

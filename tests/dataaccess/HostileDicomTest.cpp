@@ -18,6 +18,7 @@
 #include "dataaccess/adapters/DataAdapter.h"
 #include "dataaccess/adapters/DataAdapterError.h"
 #include "dataaccess/dicom/Inflater.h"
+#include "dataaccess/fileadapter/DicomDataAdapter.h"
 #include "dataaccess/dicom/SequenceNesting.h"
 #include "dataaccess/vendor/DcmAccess.h"
 #include "dataaccess/vendor/DcmBoundedRead.h"
@@ -673,7 +674,7 @@ std::string ChainedDirectory(int count) {
 
 // DCMTK links directory records into their tree by recursion along the lower-level offsets:
 // 30,000 records (1.7 MB), each the lower level of the one before, overflowed the stack. A
-// directory linking deeper than 64 levels is refused; one of 64 levels still opens.
+// directory linking deeper than 64 levels is refused, saying so; one of 64 levels still opens.
 TEST(HostileDicom, DirectoryRecordsChainedTooDeeplyAreRefused) {
   for (const int count : {64, 65, 30000}) {
     SCOPED_TRACE(count);
@@ -682,6 +683,9 @@ TEST(HostileDicom, DirectoryRecordsChainedTooDeeplyAreRefused) {
     ASSERT_NE(dir, nullptr);
     PatientDataSet dataSet;
     EXPECT_EQ(dir->Fill(dataSet), count <= 64);
+    EXPECT_EQ(static_cast<ZenaraDental::DataModule::DataAdapterModule::DicomCodecModule::DicomDirDataAdapter&>(*dir).GetWarning(),
+              count <= 64 ? std::string()
+                          : "The DICOMDIR '" + path + "' cannot be read: its records nest more than 64 levels deep.");
   }
 }
 

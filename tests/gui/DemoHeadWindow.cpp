@@ -133,6 +133,27 @@ std::string PhantomSeries() {
   return folder;
 }
 
+std::string PhantomFileSet(const std::vector<std::string>& options, std::string& why) {
+  const std::string data = zdtest::TestDataDir();
+  if (data.empty()) {
+    why = "no shared test data";
+    return std::string();
+  }
+  const std::string folder = zdtest::MakeTempDir() + "/disc";
+  std::vector<std::string> command = {"/usr/bin/python3", ZD_FILE_SET_TOOL, data + "/ct-head-phantom-28", folder};
+  command.insert(command.end(), options.begin(), options.end());
+  std::string output;
+  if (RunProcess(command, &output) != 0) {
+    why = "pydicom is not installed (scripts/setup.sh installs it)";
+    if (output.find("No module named 'pydicom'") == std::string::npos) {
+      ADD_FAILURE() << "the file-set was not written: " << output;
+      why = "the file-set was not written";
+    }
+    return std::string();
+  }
+  return folder + "/DICOMDIR";
+}
+
 double LitFraction(const std::vector<unsigned char>& rgb) {
   size_t count = 0;
   // The 3D view's default background, dark grey (32, 32, 32), is not lit.

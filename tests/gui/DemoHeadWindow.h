@@ -47,6 +47,12 @@ std::string DemoHeadSeries(const std::string& options = std::string());
 // the analyses the start dialog writes beside a volume never land in the shared data; empty
 // without the shared data.
 std::string PhantomSeries();
+// A DICOM file-set as media tools write one (a DICOMDIR beside PT000000/ST000000/SE000000/
+// IM000000...), made by make_file_set.py with `options` (such as {"--copies", "2"}) from the
+// shared data's phantom series in a new folder of the test run: the DICOMDIR's path, or empty
+// with the reason to skip in `why` (no shared data, no pydicom); a tool that fails otherwise
+// fails the test.
+std::string PhantomFileSet(const std::vector<std::string>& options, std::string& why);
 
 // Pixels of an RGB capture within `tolerance` (sum of the three differences) of a colour.
 int CountColour(const std::vector<unsigned char>& rgb, int r, int g, int b, int tolerance = 60);

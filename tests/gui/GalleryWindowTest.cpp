@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "DemoHeadWindow.h"
+#include "DicomDirFixtures.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
@@ -313,6 +314,57 @@ TEST_F(GalleryWindow, WhatTheReadLeftOutIsToldWhenTheLoadFinishes) {
   controller.OnLoadFinished(cut);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], info.readWarning);
+  controller.RemoveAllSilently();
+}
+
+// A DICOMDIR the data layer refuses whole (its chain of records loops back to its first image),
+// or whose broken chain reaches only some of its images, opened in the gallery: once its load
+// finishes, the gallery says why, in words, beside its row.
+TEST_F(GalleryWindow, ADamagedDicomDirSaysWhyWhenItsLoadFinishes) {
+  const std::string folder = zdtest::MakeTempDir();
+  const std::vector<std::string> ids = {"IM0", "IM1", "IM2"};
+  for (const std::string& id : ids) zdtest::WriteFileBytes(folder + "/" + id, "an instance");
+  const struct {
+    const char* name;
+    dicomdirfixture::NextImageOffset next;
+    const char* says;
+  } cases[] = {
+      {"loop/DICOMDIR", [](std::size_t i, const std::vector<uint32_t>& at) { return i + 1 < 3 ? at[3 + i + 1] : at[3]; },
+       "cannot be read: its chain of records leads back to a record met before (a loop)."},
+      {"broken/DICOMDIR", [](std::size_t i, const std::vector<uint32_t>& at) { return i == 0 ? at[3 + 1] + 2 : 0u; },
+       "is damaged: its chain of records is broken, and 2 of the 3 image records it holds cannot be reached"},
+  };
+  std::vector<std::string> shown;
+  ZenaraDental::SetMessageBoxHook([&](const wxString& text, const wxString&, long) {
+    shown.push_back(text.utf8_string());
+    return wxOK;
+  });
+  class FinishRecorder : public GUI::Controller {
+   public:
+    using GUI::Controller::Controller;
+    void OnLoadFinished(const std::shared_ptr<Core::Thumbnail>& thumbnail) override {
+      GUI::Controller::OnLoadFinished(thumbnail);
+      ++finished;
+    }
+    int finished = 0;
+  };
+  RecordingView view;
+  FinishRecorder controller(&view);
+  std::vector<std::string> files;
+  for (const auto& c : cases) {
+    files.push_back(folder + "/" + c.name);
+    zdtest::WriteFileBytes(files.back(), dicomdirfixture::ImageRecordsDirectory(ids, c.next));
+  }
+  controller.AddFiles(files, std::vector<int>(files.size(), Core::KindDicom));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return controller.finished == 2; }, 30)) << controller.finished << " of 2 finished";
+  ASSERT_EQ(shown.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::string text;
+    for (const std::string& box : shown)
+      if (box.find(files[i]) != std::string::npos) text = box;
+    EXPECT_NE(text.find("The DICOMDIR '" + files[i] + "' " + cases[i].says), std::string::npos) << text;
+  }
   controller.RemoveAllSilently();
 }
 

@@ -39,6 +39,7 @@
 
 #include "../../bench/support/RepeatedSeries.h"
 #include "DemoHeadWindow.h"
+#include "DicomDirFixtures.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "VtkGLPanelCapture.h"
@@ -85,6 +86,7 @@
 #include "gui/shell/MainFrame.h"
 #include "gui/shell/PatientDialog.h"
 #include "gui/shell/VolumeFiles.h"
+#include "appcore/medical/loading/DicomVolumeReader.h"
 #include "gui/tools/ToolAdjustment.h"
 #include "gui/tools/ToolAdjustmentMPR.h"
 #include "gui/tools/ToolInformation.h"
@@ -452,6 +454,117 @@ TEST(VolumeFiles, DirectoryFileSortingFirstIsNotTheSeriesReference) {
   std::string error;
   ASSERT_TRUE(Voruzo::CheckVolumeFile(folder, info, error)) << error;
   EXPECT_EQ(info.texts[MedicalObjectInfo::kPatient], "HEAD");
+}
+
+// A DICOMDIR opens by its records, in the nested layout of media tools (pydicom's file-set) as
+// in the program's own flat one (the images beside it): the series it lists is the volume and the
+// load takes its files, the series' reference first, as a file chosen; a scout of another series
+// goes to the load to be left out; files missing or referenced outside the DICOMDIR's folder are
+// named; the volumes of several series are each named (in a file-set of the phantom, and in
+// pydicom's DICOMDIR of two patients), and none opens.
+TEST(VolumeFiles, ADicomDirListsTheSeriesOfItsRecordsWhateverItsLayout) {
+  ZD_REQUIRE_TESTDATA();
+  ZD_REQUIRE_PYDICOM();
+  const auto flat = [](std::string& why) {
+    const std::string folder = zdtest::MakeTempDir() + "/flat";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> command = {"dcmmkdir", "-q", "+I", "+id", folder, "+D", folder + "/DICOMDIR"};
+    for (const auto& entry : std::filesystem::directory_iterator(PhantomDir()))
+      if (entry.path().filename().string()[0] == 'I') {
+        std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+        command.push_back(entry.path().filename().string());
+      }
+    std::string output;
+    if (guitest::RunProcess(command, &output) != 0) {
+      ADD_FAILURE() << output;
+      why = "dcmmkdir failed";
+      return std::string();
+    }
+    return folder + "/DICOMDIR";
+  };
+  // Three files that are no DICOM images, by the directory's records, whose chain may loop back.
+  const auto made = [](bool looping) {
+    const std::string folder = zdtest::MakeTempDir();
+    const std::vector<std::string> ids = {"IM0", "IM1", "IM2"};
+    for (const std::string& id : ids) zdtest::WriteFileBytes(folder + "/" + id, "a report");
+    zdtest::WriteFileBytes(folder + "/DICOMDIR",
+                           dicomdirfixture::ImageRecordsDirectory(ids, [looping](std::size_t i, const std::vector<uint32_t>& at) {
+                             return i + 1 < 3 ? at[3 + i + 1] : looping ? at[3] : 0u;
+                           }));
+    return folder + "/DICOMDIR";
+  };
+  const struct {
+    const char* form;
+    std::vector<std::string> options;
+    size_t files;  // 0: refused
+    const char* notes;
+    const char* refusal;
+  } cases[] = {
+      {"one series", {}, 28, "", ""},
+      {"flat", {}, 28, "", ""},
+      {"a scout beside", {"--scout"}, 29, "", ""},
+      {"a file missing", {"--missing", "3"}, 27,
+       "1 record of the DICOMDIR '$' was left out: 1 because its file does not exist "
+       "(PT000000\\ST000000\\SE000000\\IM000003).",
+       ""},
+      {"a file outside", {"--outside", "4"}, 27,
+       "1 record of the DICOMDIR '$' was left out: 1 because its file lies outside the DICOMDIR's "
+       "folder, by a \"..\" or absolute path or a link leading out of it (..\\OUTSIDE\\IM000004).",
+       ""},
+      {"pydicom's, of two patients", {}, 0, "",
+       "The DICOMDIR '$' lists the volumes of 3 series; open a file of the one to open:\n"
+       "series 2 \"Routine Brain\", 4 images, from 77654033/CT2/17106\n"
+       "series 4 \"Scout\", 2 images, from 98892001/CT2N/6293\n"
+       "series 5 \"SmartScore - Gated 0.5 sec\", 5 images, from 98892001/CT5N/2062"},
+      {"looping", {}, 0, "",
+       "The DICOMDIR '$' cannot be read: its chain of records leads back to a record met before (a "
+       "loop). Open a file of the series, or its folder, instead."},
+      {"of no volume", {}, 0, "",
+       "The DICOMDIR '$' lists no CT or cone-beam volume. It lists:\nseries 1, 3 images, from IM0"},
+      {"two series", {"--copies", "2"}, 0, "",
+       "The DICOMDIR '$' lists the volumes of 2 series; open a file of the one to open:\n"
+       "series 201 \"STD BRAIN 5MM\", 28 images, from PT000000/ST000000/SE000000/IM000000\n"
+       "series 202 \"Copy 1\", 28 images, from PT000000/ST000000/SE000001/IM000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    std::string why;
+    const std::string form = c.form;
+    const std::string dicomdir = form == "flat"                         ? flat(why)
+                                 : form == "pydicom's, of two patients" ? zdtest::PydicomDir() + "/dicomdirtests/DICOMDIR"
+                                 : form == "looping" || form == "of no volume" ? made(form == "looping")
+                                                                        : guitest::PhantomFileSet(c.options, why);
+    if (dicomdir.empty()) GTEST_SKIP() << why;
+    const std::string folder = std::filesystem::path(dicomdir).parent_path().string();
+    const auto said = [&](std::string text) {
+      if (const size_t at = text.find('$'); at != std::string::npos) text.replace(at, 1, dicomdir);
+      return text;
+    };
+    EXPECT_TRUE(Voruzo::IsDicomDirectory(dicomdir));
+    const Voruzo::DicomDirSeries listed = Voruzo::ReadDicomDirSeries(dicomdir);
+    EXPECT_EQ(listed.files.size(), c.files);
+    EXPECT_EQ(listed.notes, said(c.notes));
+    EXPECT_EQ(listed.refusal, said(c.refusal));
+    for (const std::string& file : listed.files)
+      EXPECT_EQ(file.rfind(folder + "/", 0), 0u) << file << " lies outside " << folder;
+    MedicalObjectInfo info;
+    std::string error;
+    const bool checked = Voruzo::CheckVolumeFile(dicomdir, info, error);
+    EXPECT_EQ(checked, c.files > 0) << error;
+    if (!checked) {
+      EXPECT_EQ(error, said(c.refusal));
+      continue;
+    }
+    EXPECT_EQ(info.texts[MedicalObjectInfo::kPatient], "HEAD");
+    EXPECT_NE(info.texts[MedicalObjectInfo::kWarnings].utf8_string().find(said(c.notes)), std::string::npos)
+        << info.texts[MedicalObjectInfo::kWarnings];
+    // The load starts from a slice of the series the DICOMDIR lists, as from a file chosen.
+    const std::vector<std::string> series = Voruzo::ListVolumeSeriesFiles(dicomdir);
+    ASSERT_EQ(series.size(), c.files);
+    EXPECT_EQ(series.front(), listed.files.front());
+    EXPECT_TRUE(IsVolumeSopClass(series.front()));
+    EXPECT_EQ(Voruzo::SeriesChoiceOf(dicomdir), SeriesChoice::ByFile);
+  }
 }
 
 TEST_F(ProgramFixture, PhantomSeriesShownInEveryViewAndDriven) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "DemoHeadWindow.h"
+#include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/medical/MedicalObject3D.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -61,6 +63,35 @@ std::string DcmtkValue(const std::string& file, const char* tag) {
 std::string FirstPhantomFile() {
   const std::string dir = zdtest::TestDataDir() + "/ct-head-phantom-28";
   return VoruzoCore::PrintHelper::SourceDicomFile(dir);
+}
+
+// The file a screen shot takes its patient from is a slice of the volume's series, however the
+// volume was opened: a file of it, a patient disc's folder (whose DICOMDIR sorts first) or such a
+// disc's DICOMDIR, in the program's flat layout or the nested one of media tools.
+TEST(ScreenshotFiles, TheSourceOfAShotIsASliceOfTheSeriesNeverADicomDir) {
+  ZD_REQUIRE_TESTDATA();
+  const std::string phantom = zdtest::TestDataDir() + "/ct-head-phantom-28";
+  const std::string flat = zdtest::MakeTempDir();
+  // (Copies: the DICOMDIR's records never lead out of its folder, by a link neither.)
+  for (const char* name : {"I10", "I20", "I30"}) std::filesystem::copy_file(phantom + "/" + name, flat + "/IM" + name);
+  std::string output;
+  ASSERT_EQ(guitest::RunProcess({"dcmmkdir", "-q", "+id", flat, "+D", flat + "/DICOMDIR", "IMI10", "IMI20", "IMI30"}, &output), 0)
+      << output;
+  std::string why;
+  const std::string nested = guitest::PhantomFileSet({}, why);
+  if (nested.empty()) GTEST_SKIP() << why;
+  const struct {
+    std::string volume, source;
+  } cases[] = {
+      {phantom + "/I20", phantom + "/I20"},
+      {flat, flat + "/IMI10"},
+      {flat + "/DICOMDIR", flat + "/IMI10"},
+      {nested, std::filesystem::path(nested).parent_path().string() + "/PT000000/ST000000/SE000000/IM000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volume);
+    EXPECT_EQ(VoruzoCore::PrintHelper::SourceDicomFile(c.volume), c.source);
+  }
 }
 
 // dciodvfy's errors for a written screen shot, but the fourth Image Type and Frame Type value

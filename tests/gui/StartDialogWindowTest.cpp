@@ -94,6 +94,23 @@ bool HintShowsWhole(PatientDialog* dialog, std::string* why) {
          rect.width >= hint->GetBestSize().x;
 }
 
+// A double click on the tree's selected row, as a user opens a file; false when no row is
+// selected or it is not shown.
+bool DoubleClickSelectedRow(wxGenericDirCtrl* tree) {
+  wxTreeCtrl* items = tree->GetTreeCtrl();
+  const wxTreeItemId selected = items->GetSelection();
+  if (!selected.IsOk()) return false;
+  items->EnsureVisible(selected);
+  guitest::Pump();
+  wxRect row;
+  if (!items->GetBoundingRect(selected, row, true)) return false;
+  wxUIActionSimulator sim;
+  sim.MouseMove(items->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
+  guitest::Pump();
+  sim.MouseDblClick();
+  return true;
+}
+
 // Mean brightness of a capture.
 double Brightness(const std::string& rgb) {
   double sum = 0;
@@ -587,6 +604,188 @@ TEST_F(StartDialogWindow, ASeriesOpensWithItsAnalysisWhateverItsFilesAreCalled) 
   }
 }
 
+// A patient's disc as media tools write it (pydicom's file-set of the phantom: its DICOMDIR beside
+// PT000000/ST000000/SE000000/IM...), one of its images gone. Chosen in the start dialog's tree
+// and opened by a double click as a user does, the DICOMDIR opens the series it lists: the patient
+// page names the file that is missing, and the volume loads with that note on the status bar.
+TEST_F(StartDialogWindow, ANestedDicomDirOpensTheSeriesItListsAndNamesTheFileMissing) {
+  std::string why;
+  const std::string dicomdir = guitest::PhantomFileSet({"--missing", "3"}, why);
+  if (dicomdir.empty()) GTEST_SKIP() << why;
+  const std::string missing = "PT000000\\ST000000\\SE000000\\IM000003";
+  m_dialog.reset(new PatientDialog(m_frame));
+  PatientDialog* dialog = m_dialog.get();
+  dialog->Initialize(wxFileName(), wxFileName());
+  dialog->Show();
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->IsShownOnScreen(); }, 10));
+  dialog->SelectPath(wxString::FromUTF8(dicomdir));
+  auto* tree = dynamic_cast<wxGenericDirCtrl*>(dialog->FindWindow("treeCtrl"));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->GetPath().utf8_string(), dicomdir);
+  EXPECT_TRUE(dialog->FindWindow(wxID_OK)->IsEnabled());
+  EXPECT_NE(dialog->GetChoiceHint()->GetLabel().Find("DICOMDIR"), wxNOT_FOUND) << dialog->GetChoiceHint()->GetLabel();
+  guitest::SaveScreenshot(dialog, "start-dialog-nested-dicomdir-chosen");
+  ASSERT_TRUE(DoubleClickSelectedRow(tree));
+  ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetState() != PatientDialog::FileChoice; }, 60));
+  ASSERT_EQ(dialog->GetState(), PatientDialog::Analyses) << GuiTestAccess::WarningText(*dialog);
+  EXPECT_EQ(dialog->GetPatientInformation().texts[MedicalObjectInfo::kPatient], "HEAD");
+  auto* warning = static_cast<wxStaticText*>(GuiTestAccess::InformationWarning(*dialog));
+  EXPECT_TRUE(warning->IsShownOnScreen());
+  // (Wrapped to the dialog's width.)
+  std::string said = warning->GetLabel().utf8_string();
+  std::replace(said.begin(), said.end(), '\n', ' ');
+  EXPECT_NE(said.find("because its file does not exist (" + missing + ")"), std::string::npos) << said;
+  guitest::SaveScreenshot(dialog, "start-dialog-nested-dicomdir-patient");
+
+  guitest::Click(dialog->FindWindow(wxID_OK));
+  ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetResult() == wxID_OK || dialog->GetState() == PatientDialog::Warning; }, 180))
+      << "state " << dialog->GetState();
+  ASSERT_EQ(dialog->GetResult(), wxID_OK) << GuiTestAccess::WarningText(*dialog);
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 120));
+  EXPECT_TRUE(WaitLit(kViewKind3D, 0.05, 90)) << "the head in the 3D view";
+  guitest::Pump();
+  // What the load changed, then the file missing.
+  const std::string status = StatusText();
+  EXPECT_LT(status.find("1 slice(s) missing from the series."), status.find(missing)) << status;
+  EXPECT_NE(status.find(missing), std::string::npos) << status;
+  EXPECT_EQ(m_frame->GetInformationTool()->GetNameText()->GetLabel(), "HEAD");
+  Shot("nested-dicomdir-loaded");
+}
+
+// A disc whose DICOMDIR lists the volumes of two series, given as at the program's start (as the
+// run command gives its argument): the start dialog names each series, with a file of it, opens
+// neither and says so on standard error as well (nobody is at the screen); OK goes back to the
+// file choice at the DICOMDIR, and the file named for the second series opens that series.
+TEST_F(StartDialogWindow, ADicomDirOfTwoSeriesNamesEachAndAFileNamedOpensItsSeries) {
+  std::string why;
+  const std::string dicomdir = guitest::PhantomFileSet({"--copies", "2"}, why);
+  if (dicomdir.empty()) GTEST_SKIP() << why;
+  const std::string folder = fs::path(dicomdir).parent_path().string();
+  const std::string second = folder + "/PT000000/ST000000/SE000001/IM000000";
+  const std::string refusal =
+      "The DICOMDIR '" + dicomdir +
+      "' lists the volumes of 2 series; open a file of the one to open:\n"
+      "series 201 \"STD BRAIN 5MM\", 28 images, from PT000000/ST000000/SE000000/IM000000\n"
+      "series 202 \"Copy 1\", 28 images, from PT000000/ST000000/SE000001/IM000000";
+  std::string shown, treeAfterOk, steps;
+  WhenStartDialogShows([&](PatientDialog* dialog) {
+    shown = GuiTestAccess::WarningText(*dialog).utf8_string();
+    guitest::SaveScreenshot(dialog, "start-dialog-dicomdir-two-series");
+    if (dialog->GetState() != PatientDialog::Warning) {
+      steps = "not refused: state " + std::to_string(dialog->GetState());
+      guitest::Click(dialog->FindWindow(wxID_CANCEL));
+      return;
+    }
+    guitest::Click(dialog->FindWindow(wxID_OK));
+    guitest::WaitUntil([dialog] { return dialog->GetState() == PatientDialog::FileChoice; }, 10);
+    treeAfterOk = GuiTestAccess::TreePath(*dialog).utf8_string();
+    // As the refusal says: a file of the series to open.
+    dialog->SelectPath(wxString::FromUTF8(second));
+    guitest::Click(dialog->FindWindow(wxID_OK));
+    if (!guitest::WaitUntil([dialog] { return dialog->GetState() == PatientDialog::Analyses; }, 60)) {
+      steps = "the second series' file was not checked: " + GuiTestAccess::WarningText(*dialog).utf8_string();
+      guitest::Click(dialog->FindWindow(wxID_CANCEL));
+      return;
+    }
+    guitest::Click(dialog->FindWindow(wxID_OK));
+  });
+  guitest::StandardErrorCapture errors;
+  const bool opened = Voruzo::AppManager::Get()->ShowPatientDialog(wxFileName(wxString::FromUTF8(dicomdir)), wxFileName());
+  const std::string printed = errors.Stop();
+  EXPECT_EQ(steps, "");
+  EXPECT_EQ(shown, refusal);
+  EXPECT_NE(printed.find("Warning: " + refusal), std::string::npos) << printed;
+  EXPECT_EQ(treeAfterOk, dicomdir) << "the tree does not stand on the DICOMDIR opened";
+  EXPECT_TRUE(opened) << "the second series' file did not open";
+  ASSERT_TRUE(guitest::WaitUntil([this] { return ViewsRest(); }, 120));
+  EXPECT_EQ(Voruzo::AppManager::Get()->GetObjectName(), second);
+}
+
+// The program started on such a DICOMDIR with nobody at the screen, as scripts start it: the
+// start dialog's refusal is on standard error, where the script reads why nothing opened.
+TEST_F(StartDialogWindow, TheProgramGivenADicomDirOfTwoSeriesSaysWhyOnStandardError) {
+#ifndef ZD_PROGRAM
+  GTEST_SKIP() << "built without the program";
+#else
+  std::string why;
+  const std::string dicomdir = guitest::PhantomFileSet({"--copies", "2"}, why);
+  if (dicomdir.empty()) GTEST_SKIP() << why;
+  const std::string root = zdtest::MakeTempDir();
+  for (const char* folder : {"config", "data", "cache", "runtime", "home"}) fs::create_directories(root + "/" + folder);
+  fs::permissions(root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const pid_t pid = guitest::StartProcess(
+      {ZD_PROGRAM, dicomdir}, root + "/out.txt",
+      {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config", "XDG_DATA_HOME=" + root + "/data",
+       "XDG_CACHE_HOME=" + root + "/cache", "XDG_RUNTIME_DIR=" + root + "/runtime",
+       "ZD_MACHINE_CONFIG_DIR=" + root + "/machine", "ZD_NONINTERACTIVE=1", "ASAN_OPTIONS=detect_leaks=0"},
+      root + "/err.txt");
+  ASSERT_GT(pid, 0);
+  const std::string expected = "Warning: The DICOMDIR '" + dicomdir +
+                               "' lists the volumes of 2 series; open a file of the one to open:\nseries 201";
+  const bool said = guitest::WaitUntil(
+      [&] { return zdtest::ReadFileBytes(root + "/err.txt").find(expected) != std::string::npos; }, 120);
+  // The dialog waits for its OK: the program is ended here.
+  int status = 0;
+  const bool ended = guitest::WaitForProcess(pid, 0, &status);
+  EXPECT_TRUE(said) << zdtest::ReadFileBytes(root + "/err.txt");
+  EXPECT_FALSE(ended) << "the program ended by itself with status " << status;
+#endif
+}
+
+// A folder holding two whole stacks of two series is refused under a heading that calls no file
+// invalid, and OK goes back to the file choice with the tree on that folder; a series whose slices
+// are damaged keeps the heading that says so.
+TEST_F(StartDialogWindow, ARefusalOfTheChoiceCallsNoFileInvalidAndTheTreeStandsOnTheFolder) {
+  std::string why;
+  const std::string dicomdir = guitest::PhantomFileSet({"--copies", "2"}, why);
+  if (dicomdir.empty()) GTEST_SKIP() << why;
+  const std::string root = zdtest::MakeTempDir();
+  const std::string stacks = root + "/two-stacks", damaged = root + "/damaged";
+  fs::create_directories(stacks);
+  fs::create_directories(damaged);
+  const std::string study = fs::path(dicomdir).parent_path().string() + "/PT000000/ST000000";
+  for (const char* series : {"SE000000", "SE000001"})
+    for (const auto& entry : fs::directory_iterator(study + "/" + series)) {
+      const std::string name = std::string(series) + "-" + entry.path().filename().string();
+      fs::create_symlink(entry.path(), stacks + "/" + name);
+      if (std::string(series) == "SE000000") fs::copy_file(entry.path(), damaged + "/" + name);
+    }
+  // Slices whose Rows their pixel data cannot hold: the check reads headers only, the load finds
+  // the pixels short.
+  std::vector<std::string> modify = {"dcmodify", "-nb", "-m", "(0028,0010)=600"};
+  for (const auto& entry : fs::directory_iterator(damaged)) modify.push_back(entry.path().string());
+  std::string output;
+  ASSERT_EQ(guitest::RunProcess(modify, &output), 0) << output;
+  const struct {
+    std::string folder;
+    const char* heading;
+    const char* shot;
+  } cases[] = {
+      {stacks, "Can't load the volume.\nThe folder holds the volumes of 2 series", "start-dialog-two-stacks"},
+      {damaged, "Invalid DICOM file : Can't load the volume.\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_NO_FATAL_FAILURE(StartLoadingFolder(c.folder));
+    PatientDialog* dialog = m_dialog.get();
+    ASSERT_TRUE(guitest::WaitUntil(
+        [dialog] { return dialog->GetState() == PatientDialog::Warning || dialog->GetResult() == wxID_OK; }, 180))
+        << "state " << dialog->GetState();
+    ASSERT_EQ(dialog->GetState(), PatientDialog::Warning) << "the folder was opened";
+    const std::string text = GuiTestAccess::WarningText(*dialog).utf8_string();
+    EXPECT_EQ(text.rfind(c.heading, 0), 0u) << text;
+    if (c.shot[0]) guitest::SaveScreenshot(dialog, c.shot);
+    guitest::Click(dialog->FindWindow(wxID_OK));
+    ASSERT_TRUE(guitest::WaitUntil([dialog] { return dialog->GetState() == PatientDialog::FileChoice; }, 10));
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(GuiTestAccess::TreePath(*dialog).utf8_string(), c.folder, error))
+        << "the tree stands on " << GuiTestAccess::TreePath(*dialog) << ", not on " << c.folder;
+    m_dialog.reset();
+    m_frame->ResetViewer();
+    guitest::Pump();
+  }
+}
+
 }  // namespace
 
 // The start dialog's file choice as a user goes through it: a double click on a file of the
@@ -607,17 +806,7 @@ TEST_F(StartDialogWindow, ADoubleClickOpensAFileOpenStartsAtTheVolumeAndEscapeGo
   dialog->SelectPath(wxString::FromUTF8(slices.front()));
   auto* tree = dynamic_cast<wxGenericDirCtrl*>(dialog->FindWindow("treeCtrl"));
   ASSERT_NE(tree, nullptr);
-  wxTreeCtrl* items = tree->GetTreeCtrl();
-  const wxTreeItemId selected = items->GetSelection();
-  ASSERT_TRUE(selected.IsOk());
-  items->EnsureVisible(selected);
-  guitest::Pump();
-  wxRect row;
-  ASSERT_TRUE(items->GetBoundingRect(selected, row, true));
-  wxUIActionSimulator sim;
-  sim.MouseMove(items->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
-  guitest::Pump();
-  sim.MouseDblClick();
+  ASSERT_TRUE(DoubleClickSelectedRow(tree));
   ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetState() == PatientDialog::Analyses; }, 30))
       << "a double click on " << slices.front() << " left the dialog in state " << dialog->GetState();
 
@@ -631,6 +820,7 @@ TEST_F(StartDialogWindow, ADoubleClickOpensAFileOpenStartsAtTheVolumeAndEscapeGo
               std::filesystem::equivalent(shown, demo, error))
       << "the tree stands at " << shown << ", not at the volume " << slices.front();
 
+  wxUIActionSimulator sim;
   sim.Char(WXK_ESCAPE);
   ASSERT_TRUE(guitest::WaitUntil([&] { return dialog->GetState() == PatientDialog::Analyses; }, 10))
       << "Escape left the file choice in state " << dialog->GetState();

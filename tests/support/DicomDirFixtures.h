@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,13 @@ inline std::string Even(std::string value, char pad) {
 
 // A DICOMDIR of one patient, one study and one series whose image records reference `fileIds`
 // (each as stored, its components separated by "\"), one after the other; image i has the SOP
-// Instance UID 1.2.3.<i + 1> and the instance number i + 1.
-inline std::string ImageRecordsDirectory(const std::vector<std::string>& fileIds) {
+// Instance UID 1.2.3.<i + 1> and the instance number i + 1. `next`, when given, tells the offset
+// image i names as its next record, from the offsets of every record (`records[0]` the patient's,
+// 1 the study's, 2 the series', 3 + i image i's, and past the last one the end of the records);
+// by default the record after it, none after the last.
+using NextImageOffset = std::function<uint32_t(std::size_t i, const std::vector<uint32_t>& records)>;
+inline std::string ImageRecordsDirectory(const std::vector<std::string>& fileIds,
+                                         const NextImageOffset& next = nullptr) {
   const std::string header = DirectoryHeader();
   const std::string fileSet = Short(0x0004, 0x1130, "CS", "IMAGES  ");
   const uint32_t first = static_cast<uint32_t>(header.size() + fileSet.size() + 12 + 12 + 10 + 12);
@@ -80,9 +86,10 @@ inline std::string ImageRecordsDirectory(const std::vector<std::string>& fileIds
     at[k + 1] = at[k] + 8 + static_cast<uint32_t>(body(k, 0, 0).size());
   std::string records;
   for (std::size_t k = 0; k < count; ++k) {
-    const uint32_t next = k >= 3 && k + 1 < count ? at[k + 1] : 0;
+    uint32_t following = k >= 3 && k + 1 < count ? at[k + 1] : 0;
+    if (k >= 3 && next) following = next(k - 3, at);
     const uint32_t lower = k < 3 && k + 1 < count ? at[k + 1] : 0;
-    const std::string record = body(k, next, lower);
+    const std::string record = body(k, following, lower);
     records += Le16(0xFFFE) + Le16(0xE000) + Le32(static_cast<uint32_t>(record.size())) + record;
   }
   return header + fileSet + Short(0x0004, 0x1200, "UL", Le32(first)) +

@@ -42,19 +42,26 @@ bool ForEachRecord(DcmAcc::DirList* list, Fill fill) {
   return true;
 }
 
-// The records left out, counted by the state of their files, in words.
-std::string LeftOutText(const std::string& path, const std::map<int32_t, int32_t>& leftOut) {
+// How many file IDs of a reason are named, and how much of an ID (one may be megabytes long).
+constexpr std::size_t kNamedFileIds = 5;
+constexpr std::size_t kNamedFileIdLength = 80;
+
+// The records left out, counted by the state of their files and named by their file IDs, in
+// words.
+std::string LeftOutText(const std::string& path,
+                        const std::map<int32_t, EtiamDirDataAdapter::LeftOut>& leftOut) {
   int32_t total = 0;
   std::string reasons;
-  for (const auto& [state, count] : leftOut) {
+  for (const auto& [state, records] : leftOut) {
+    const int32_t count = records.count;
     total += count;
     const bool one = count == 1;
     std::string why;
     switch (state) {
       case DcmAcc::kLeafFileOutside:
         why = one ? "its file lies" : "their files lie";
-        why += " outside the DICOMDIR's folder (a \"..\" or absolute path, or a link leading out "
-               "of it)";
+        why += " outside the DICOMDIR's folder, by a \"..\" or absolute path or a link leading out "
+               "of it";
         break;
       case DcmAcc::kLeafFileMissing:
         why = one ? "its file does not exist" : "their files do not exist";
@@ -70,12 +77,26 @@ std::string LeftOutText(const std::string& path, const std::map<int32_t, int32_t
                std::to_string(DcmAcc::kMaxFileIdComponentLength) + " characters";
         break;
     }
+    std::string named;
+    for (const std::string& id : records.fileIds)
+      named += (named.empty() ? "" : ", ") + id;
+    if (static_cast<std::size_t>(count) > records.fileIds.size())
+      named += " and " + std::to_string(count - static_cast<int32_t>(records.fileIds.size())) + " more";
     if (!reasons.empty()) reasons += "; ";
-    reasons += std::to_string(count) + " because " + why;
+    reasons += std::to_string(count) + " because " + why + " (" + named + ")";
   }
   const bool one = total == 1;
   return std::to_string(total) + (one ? " record" : " records") + " of the DICOMDIR '" + path +
          "' " + (one ? "was" : "were") + " left out: " + reasons + ".";
+}
+
+// The instance records the directory holds that its chain of records does not reach, in words;
+// empty when it reaches them all.
+std::string UnreachedText(const std::string& path, int32_t held, int32_t reached) {
+  if (reached >= held) return std::string();
+  return "The DICOMDIR '" + path + "' is damaged: its chain of records is broken, and " +
+         std::to_string(held - reached) + " of the " + std::to_string(held) +
+         " image records it holds cannot be reached; their images were left out.";
 }
 
 }  // namespace
@@ -115,8 +136,13 @@ bool EtiamDirDataAdapter::OpenDirectory(const int32_t& mode) {
   m_openMode = mode;
   if (!EtiamDcmAcc32Wrapper::EnsureLoaded()) return false;
   if (mode != 0) return true;
-  m_dir = DcmAcc::dcAccOpenDicomDir(m_path.c_str(), 1024);
-  if (m_dir == nullptr) return false;
+  std::string refusal;
+  m_dir = DcmAcc::dcAccOpenDicomDir(m_path.c_str(), 1024, &refusal);
+  if (m_dir == nullptr) {
+    // A directory refused is said as such; a file that is none says nothing here.
+    if (!refusal.empty()) m_warning = "The DICOMDIR '" + m_path + "' cannot be read: " + refusal + ".";
+    return false;
+  }
   if (DcmAcc::dcAccIsDicomDir(m_dir) != 0 && DcmAcc::dcAccDirBrowse(m_dir, 0, 0) != 0) return true;
   ReleaseData();
   return false;
@@ -144,7 +170,10 @@ bool EtiamDirDataAdapter::FillPatients(DataSet& dataSet) {
       ForEachRecord(DcmAcc::dcAccDirGetPatientList(m_dir), [&](DcmAcc::DirRecord* record) {
         return FillPatient(*patients, record);
       });
-  if (!m_leftOut.empty()) m_warning = LeftOutText(m_path, m_leftOut);
+  std::string warning = UnreachedText(m_path, DcmAcc::dcAccDirGetHeldLeafCount(m_dir),
+                                      DcmAcc::dcAccDirGetReachedLeafCount(m_dir));
+  if (!m_leftOut.empty()) warning += (warning.empty() ? "" : " ") + LeftOutText(m_path, m_leftOut);
+  m_warning = warning;
   return filled;
 }
 
@@ -217,7 +246,12 @@ bool EtiamDirDataAdapter::FillLeaf(CorePatientDataSet& dataSet, SeriesDataRow* s
     ZDDebuggerString(__FILE__, __LINE__, "DICOMDIR")(
         "record left out (state %d of its file '%.200s') of '%s'", state,
         fileId != nullptr ? fileId : "", m_path.c_str());
-    ++m_leftOut[state];
+    LeftOut& records = m_leftOut[state];
+    if (records.count++ < static_cast<int32_t>(kNamedFileIds)) {
+      std::string id = fileId != nullptr ? fileId : "";
+      if (id.size() > kNamedFileIdLength) id = id.substr(0, kNamedFileIdLength) + "...";
+      records.fileIds.push_back(id);
+    }
     return true;
   }
   InstanceDataRow* instance =

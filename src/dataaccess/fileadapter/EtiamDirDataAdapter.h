@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dataaccess/fileadapter/DicomDataAdapter.h"
 
@@ -56,6 +57,13 @@ class EtiamDirDataAdapter : public DicomDirDataAdapter {
   // false when no file could be indexed or the directory cannot be written.
   bool CreateDicomDir(const int32_t& profile) override;
 
+  // The records of one reason left out of a fill: how many, and the file IDs of the first ones
+  // (an ID cut short when long).
+  struct LeftOut {
+    int32_t count = 0;
+    std::vector<std::string> fileIds;
+  };
+
  private:
   bool FillPatient(CorePatientDataSet& dataSet, DcmAcc::DirRecord* record);
   bool FillStudy(CorePatientDataSet& dataSet, PatientDataRow* patient, DcmAcc::DirRecord* record);
@@ -66,7 +74,7 @@ class EtiamDirDataAdapter : public DicomDirDataAdapter {
 
   DcmAcc::DicomDir* m_dir = nullptr;
   // Records of the running fill left out, by the state of their file (DcmAcc's kLeafFile...).
-  std::map<int32_t, int32_t> m_leftOut;
+  std::map<int32_t, LeftOut> m_leftOut;
 };
 
 }  // namespace DicomCodecModule

@@ -105,11 +105,20 @@ int32_t dcAccSetEncodedPixelData(DataSet* dataSet, Node* pixelData, uint32_t fra
                                  uint32_t length, const void* data);
 
 // ---- DICOMDIR ----
-DicomDir* dcAccOpenDicomDir(const char* path, int32_t flags);
+// Null when the file is no DICOM file the library opens, or a directory refused: one that the
+// checks of dcIsNestedTooDeeply refuse, whose records nest deeper than the library links, or
+// whose records the toolkit cannot link into a tree (a loop among them); the reason of a
+// refusal goes to `error` when given (empty for a file that does not open at all).
+DicomDir* dcAccOpenDicomDir(const char* path, int32_t flags, std::string* error = nullptr);
 int32_t dcAccIsDicomDir(DicomDir* dir);
 void dcAccCloseDicomDir(DicomDir* dir);
 // Reads the record tree into lists; non-zero on success.
 int32_t dcAccDirBrowse(DicomDir* dir, int32_t, int32_t);
+// The records of instances (of any type but patient, study and series; those marked not in use
+// aside) that the directory's sequence holds, and how many of them its chain of records reaches:
+// fewer when a link of the chain is broken, and the browse lists only those reached.
+int32_t dcAccDirGetHeldLeafCount(DicomDir* dir);
+int32_t dcAccDirGetReachedLeafCount(DicomDir* dir);
 DirList* dcAccDirGetPatientList(DicomDir* dir);
 DirList* dcAccDirGetStudyList(DirRecord* patient);
 DirList* dcAccDirGetSeriesList(DirRecord* study);

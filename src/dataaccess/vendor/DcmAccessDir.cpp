@@ -70,6 +70,8 @@ struct DicomDir {
   DirList patients;
   std::map<std::string, FolderListing> listings;
   fs::path realFolder;  // the folder as its links lead, once a record needed it
+  int32_t leavesHeld = 0;     // instance records of the sequence
+  int32_t leavesReached = 0;  // of those, the ones the chain of records reaches
 };
 
 namespace {
@@ -203,17 +205,38 @@ void Browse(DicomDir* dir, DcmDirectoryRecord* parent, int depth) {
 // instance), a few with private levels below.
 constexpr int kMaxRecordDepth = 64;
 
-// True when the records, linked as DCMTK links them (lower level first, each record once), nest
-// deeper than kMaxRecordDepth. Walked with a stack of our own.
-bool RecordsNestTooDeeply(DcmDataset& data) {
+// How the records of a directory's sequence are linked, as DCMTK links them (lower level first,
+// each record once), walked with a stack of our own: whether they nest deeper than
+// kMaxRecordDepth (the walk then stops), whether a link leads back to a record met before (a loop,
+// which DCMTK refuses), and how many instance records the sequence holds and the links reach.
+struct RecordLinks {
+  bool tooDeep = false;
+  bool loop = false;
+  int32_t leavesHeld = 0;
+  int32_t leavesReached = 0;
+};
+
+// A record of an instance: any type but the three levels above the instances, in use.
+bool IsLeafRecord(DcmItem& record) {
+  OFString type;
+  record.findAndGetOFString(DCM_DirectoryRecordType, type);
+  if (type == "PATIENT" || type == "STUDY" || type == "SERIES") return false;
+  Uint16 inUse = 0xFFFF;
+  return record.findAndGetUint16(DCM_RecordInUseFlag, inUse).bad() || inUse != 0;
+}
+
+RecordLinks WalkRecordLinks(DcmDataset& data) {
+  RecordLinks links;
   DcmSequenceOfItems* sequence = nullptr;
   if (data.findAndGetSequence(DCM_DirectoryRecordSequence, sequence).bad() || sequence == nullptr)
-    return false;
+    return links;
   std::map<Uint32, DcmItem*> byOffset;
   for (DcmObject* item = sequence->nextInContainer(nullptr); item != nullptr;
        item = sequence->nextInContainer(item))
-    if (auto* record = dynamic_cast<DcmDirectoryRecord*>(item))
+    if (auto* record = dynamic_cast<DcmDirectoryRecord*>(item)) {
       byOffset[record->getFileOffset()] = record;
+      if (IsLeafRecord(*record)) ++links.leavesHeld;
+    }
   const auto link = [](DcmItem* item, const DcmTagKey& tag) {
     Uint32 offset = 0;
     item->findAndGetUint32(tag, offset);
@@ -230,34 +253,45 @@ bool RecordsNestTooDeeply(DcmDataset& data) {
     const Step step = pending.back();
     pending.pop_back();
     const auto found = byOffset.find(step.offset);
-    if (step.offset == 0 || found == byOffset.end() || !visited.insert(step.offset).second) continue;
-    if (step.depth > kMaxRecordDepth) return true;
+    if (step.offset == 0 || found == byOffset.end()) continue;
+    if (!visited.insert(step.offset).second) {
+      links.loop = true;
+      continue;
+    }
+    if (step.depth > kMaxRecordDepth) {
+      links.tooDeep = true;
+      return links;
+    }
+    if (IsLeafRecord(*found->second)) ++links.leavesReached;
     pending.push_back({link(found->second, DCM_OffsetOfTheNextDirectoryRecord), step.depth});
     pending.push_back(
         {link(found->second, DCM_OffsetOfReferencedLowerLevelDirectoryEntity), step.depth + 1});
   }
-  return false;
+  return links;
 }
 
 }  // namespace
 
-DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
+DicomDir* dcAccOpenDicomDir(const char* path, int32_t, std::string* error) {
   dcAccInitialize();
-  if (path == nullptr || dcIsDicomFile(path) == 0 || dcIsNestedTooDeeply(path) != 0)
+  if (error != nullptr) error->clear();
+  std::string reason;
+  // Told to the debug channel, and to the caller for the user.
+  const auto refuse = [&](const std::string& why) -> DicomDir* {
+    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOMDIR '%s' refused: %s", path,
+                                                      why.c_str());
+    if (error != nullptr) *error = why;
     return nullptr;
+  };
+  if (path == nullptr || dcIsDicomFile(path) == 0) return nullptr;
+  if (dcIsNestedTooDeeply(path, &reason) != 0) return refuse(reason);
   // A first look decides whether the file is a directory at all: the toolkit's directory
   // class would otherwise start a new, empty one for it.
   // The toolkit throws on some damaged files (a cut record type of a directory record among
   // them): such a file is refused like any other it cannot read.
   try {
     DcmFileFormat probe;
-    std::string refusal;
-    if (LoadFileBounded(probe, path, &refusal).bad()) {
-      if (!refusal.empty())
-        ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOMDIR '%s' refused: %s", path,
-                                                          refusal.c_str());
-      return nullptr;
-    }
+    if (LoadFileBounded(probe, path, &reason).bad()) return reason.empty() ? nullptr : refuse(reason);
     OFString sopClass;
     probe.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPClassUID, sopClass);
     const bool directory = sopClass == UID_MediaStorageDirectoryStorage ||
@@ -267,23 +301,23 @@ DicomDir* dcAccOpenDicomDir(const char* path, int32_t) {
     dir->isDicomDir = directory;
     dir->folder = fs::path(path).parent_path();
     if (dir->folder.empty()) dir->folder = ".";
-    if (directory && RecordsNestTooDeeply(*probe.getDataset())) {
-      ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")(
-          "DICOMDIR '%s' refused: its records nest more than %d levels deep", path,
-          kMaxRecordDepth);
-      return nullptr;
-    }
-    if (directory) {
-      // The directory class reads the file again, as the probe just read it within its bounds;
-      // on the reader's stack all the same.
-      RunOnReaderStack([&] { dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path)); });
-      if (!dir->dicomDir || dir->dicomDir->error().bad()) return nullptr;
-    }
+    if (!directory) return dir.release();
+    const RecordLinks links = WalkRecordLinks(*probe.getDataset());
+    if (links.tooDeep)
+      return refuse("its records nest more than " + std::to_string(kMaxRecordDepth) + " levels deep");
+    dir->leavesHeld = links.leavesHeld;
+    dir->leavesReached = links.leavesReached;
+    // The directory class reads the file again, as the probe just read it within its bounds;
+    // on the reader's stack all the same.
+    RunOnReaderStack([&] { dir->dicomDir.reset(new (std::nothrow) DcmDicomDir(path)); });
+    if (!dir->dicomDir) return nullptr;
+    if (dir->dicomDir->error().bad())
+      return refuse(links.loop ? "its chain of records leads back to a record met before (a loop)"
+                               : std::string("its records do not link into a tree (") +
+                                     dir->dicomDir->error().text() + ")");
     return dir.release();
   } catch (const std::exception& failure) {
-    ZDDebuggerString(__FILE__, __LINE__, "DcmAccess")("DICOMDIR '%s' not loaded: %s", path,
-                                                        failure.what());
-    return nullptr;
+    return refuse(std::string("it cannot be read (") + failure.what() + ")");
   }
 }
 
@@ -311,6 +345,14 @@ int32_t dcAccDirBrowse(DicomDir* dir, int32_t, int32_t) {
     dir->browsed = true;
   }
   return 1;
+}
+
+int32_t dcAccDirGetHeldLeafCount(DicomDir* dir) {
+  return dir != nullptr ? dir->leavesHeld : 0;
+}
+
+int32_t dcAccDirGetReachedLeafCount(DicomDir* dir) {
+  return dir != nullptr ? dir->leavesReached : 0;
 }
 
 DirList* dcAccDirGetPatientList(DicomDir* dir) {

@@ -323,16 +323,13 @@ bool PrintHelper::CopyToExportDirectory(const std::string& file) {
 }
 
 std::string PrintHelper::SourceDicomFile(const std::string& volumePath) {
-  namespace fs = std::filesystem;
   std::error_code error;
-  if (!fs::is_directory(volumePath, error)) return volumePath;
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(volumePath, error))
-    if (entry.is_regular_file(error)) files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files)
-    if (Voruzo::IsDicomFile(file)) return file;
-  return std::string();
+  if (!std::filesystem::is_directory(volumePath, error) && !Voruzo::IsDicomDirectory(volumePath))
+    return volumePath;
+  // The series' reference, as the load takes it: a patient disc's DICOMDIR, which sorts before
+  // its "IM000001", holds no patient or image to take.
+  const std::vector<std::string> files = Voruzo::ListVolumeSeriesFiles(volumePath);
+  return files.empty() ? std::string() : files.front();
 }
 
 ScreenshotFileMap PrintHelper::Parse(CVisuImageContainerList& images, const std::string& sourceFile,

@@ -47,8 +47,9 @@ class PrintHelper {
 
   // The DICOM image type and plane of a view kind's screenshots.
   static void GetDicomImageKind(int viewKind, int& imageType, int& plane);
-  // The first DICOM file of a volume's path: the path itself for a file, the first DICOM file
-  // (by name) of a series folder; empty when there is none.
+  // The DICOM file a volume's path takes its patient, study and device from: the path itself for
+  // a file, the series' reference file (the one a load starts from) of a series folder or of a
+  // DICOMDIR; empty when there is none.
   static std::string SourceDicomFile(const std::string& volumePath);
 
   // When the user's export settings ask for it, the file is copied (overwriting) into the

@@ -50,11 +50,7 @@ bool ViewShows(VoruzoView3D* view, const wxWindow* canvas) {
 }
 
 int ShowBox(const wxString& text, const wxString& caption, long style) {
-  if (IsNonInteractive()) {
-    std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(caption.utf8_str()),
-                 static_cast<const char*>(text.utf8_str()));
-    return ZenaraDental::ClosedBoxAnswer(style);
-  }
+  if (SayOnStandardErrorWhenNonInteractive(text, caption)) return ZenaraDental::ClosedBoxAnswer(style);
   if (!wxThread::IsMain()) {
     // Another thread never blocks on a window: the text goes to the log and the caller gets
     // the answer a closed box gives.
@@ -185,6 +181,13 @@ void SetGLibDefaultLogHandler(GLibLogHandler handler) {
 bool IsNonInteractive() {
   const char* value = std::getenv("ZD_NONINTERACTIVE");
   return value && *value && std::strcmp(value, "0") != 0;
+}
+
+bool SayOnStandardErrorWhenNonInteractive(const wxString& text, const wxString& caption) {
+  if (!IsNonInteractive()) return false;
+  std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(caption.utf8_str()),
+               static_cast<const char*>(text.utf8_str()));
+  return true;
 }
 
 VoruzoView3D* FindViewOfPipelineWindow(const CPipelineWnd* window) {

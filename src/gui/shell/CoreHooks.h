@@ -3,6 +3,8 @@
 // how a modal message box is shown, and in which unit voxel sizes are written. Installed at start-up, removed at exit.
 #pragma once
 
+#include <wx/string.h>
+
 class CPipelineWnd;
 class VoruzoView3D;
 
@@ -12,6 +14,9 @@ namespace Voruzo {
 // "0", as the test command sets it): message boxes and the toolkit's error log then go to standard
 // error and take the answer a closed box gives, so that nothing waits on a window.
 bool IsNonInteractive();
+// Where nobody is there to answer (IsNonInteractive), writes what a window shows ("caption:
+// text") to standard error, as a message box's text goes there, and returns true; false otherwise.
+bool SayOnStandardErrorWhenNonInteractive(const wxString& text, const wxString& caption);
 
 void InstallCoreHooks();
 void RemoveCoreHooks();

@@ -22,6 +22,7 @@
 
 #include "gui/shell/AppManager.h"
 #include "gui/shell/ContextItem.h"
+#include "gui/shell/CoreHooks.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/mediator/NotificationCodes.h"
 #include "appcore/mediator/VoruzoMediator.h"
@@ -58,6 +59,8 @@ bool LoadProgressFilter::Accept(const wxString& text, double value, long long no
 namespace {
 
 enum ButtonId { kIdCreate = wxID_HIGHEST + 101, kIdEdit, kIdReset, kIdSkip };
+// The least height of the warning's text.
+const int kWarningHeight = 80;
 // The width of a value of the volume's information, and the most it takes to read whole.
 const int kValueWidth = 130;
 const int kValueWidestWhole = 260;
@@ -202,8 +205,9 @@ void PatientDialog::BuildLayout() {
 
   m_warningSizer = new wxBoxSizer(wxVERTICAL);
   m_warningSizer->AddStretchSpacer(1);
-  m_warningText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 80),
-                                 wxBORDER_NONE | wxTE_CENTRE | wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL,
+  // As high as its lines need (FitWarningText), scrolling past the room of the step.
+  m_warningText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, kWarningHeight),
+                                 wxBORDER_NONE | wxTE_CENTRE | wxTE_MULTILINE | wxTE_READONLY,
                                  wxDefaultValidator, "text");
   m_warningText->SetFont(arts->GetFont());
   m_warningText->SetForegroundColour(*wxRED);
@@ -365,6 +369,7 @@ void PatientDialog::SetState(int state) {
       const int needed = m_topSizer->CalcMin().GetHeight();
       if (needed > GetClientSize().GetHeight()) SetClientSize(GetClientSize().GetWidth(), needed);
     }
+    if (state == Warning) FitWarningText();
     // The volume's information reads whole: values wider than their columns widen the box, kept
     // within the screen.
     if (info) {
@@ -393,7 +398,8 @@ wxRect PatientDialog::FitOnScreen(const wxRect& wanted, const wxRect& screen) {
 
 wxString PatientDialog::ChoiceHint(const wxString& path, bool* refused) {
   const wxString accepted =
-      _("Opens a DICOM CT series (one of its files or its folder) or a volume file (.vol).");
+      _("Opens a DICOM CT series (one of its files, its folder or the DICOMDIR that lists it) or a "
+        "volume file (.vol).");
   const RefusedPath why = WhyNotAVolume(Narrow(path));
   const wxString format = wxString::FromUTF8(why.imageFormat);
   wxString reason;
@@ -458,12 +464,37 @@ void PatientDialog::UpdateButtons() {
 void PatientDialog::ShowWarning(const wxString& text, int returnState) {
   m_warningText->SetValue(text);
   m_warningReturnState = returnState;
+  if (m_state == Warning) FitWarningText();
+  // A script or a test that starts the program with nobody at the screen reads why there.
+  SayOnStandardErrorWhenNonInteractive(text, _("Warning"));
+}
+
+void PatientDialog::FitWarningText() {
+  // A refusal naming several series puts each on a line of its own: the box holds its lines
+  // (those of each paragraph as wrapped at its width, with one to spare), up to the room of the
+  // step, centred there; past that room it scrolls.
+  const int width = m_warningText->GetClientSize().GetWidth() - 10;
+  if (width <= 0) return;
+  int lines = 1;
+  for (const wxString& paragraph : wxSplit(m_warningText->GetValue(), '\n', '\0'))
+    lines += 1 + m_warningText->GetTextExtent(paragraph).GetWidth() * 11 / 10 / width;
+  const int rest = m_topSizer->CalcMin().GetHeight() - m_warningText->GetMinSize().GetHeight();
+  const int room = std::max(kWarningHeight, GetClientSize().GetHeight() - rest);
+  const int wanted = std::clamp(lines * m_warningText->GetCharHeight(), kWarningHeight, room);
+  if (wanted == m_warningText->GetMinSize().GetHeight()) return;
+  m_warningText->SetMinSize(wxSize(-1, wanted));
+  Layout();
 }
 
 void PatientDialog::SelectPath(const wxString& path) {
   m_tree->SetPath(path);
   m_tree->SelectPath(path);
   UpdateButtons();
+}
+
+void PatientDialog::SelectVolumeInTree(const wxFileName& volume) {
+  const wxString path = volume.GetFullName().empty() ? volume.GetPath() : volume.GetFullPath();
+  if (!path.empty() && (wxDirExists(path) || wxFileExists(path))) SelectPath(path);
 }
 
 void PatientDialog::ShowPatientInformation() {
@@ -503,7 +534,7 @@ bool PatientDialog::CheckVolumeFile(const wxFileName& file) {
   }
   std::string error;
   MedicalObjectInfo info;
-  if (!Voruzo::CheckVolumeFile(Narrow(path), info, error)) {
+  if (!Voruzo::CheckVolumeFile(Narrow(path), info, error, &m_listingNotes)) {
     wxString text = wxGetTranslation(wxString::FromUTF8(error));
     if (wxDirExists(path)) text += "\n" + path;
     ShowWarning(text, FileChoice);
@@ -831,18 +862,27 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
     m_loadingThread->Join();
     m_loadingThread.reset();
   }
+  const wxFileName opened = m_volumeFile;
   if (result.outcome == 1) {
-    if (!result.notes.empty()) wxLogMessage("%s", ShowMarkedLengths(result.notes));
+    // What the load changed (what measures depend on), then what the listing left out (a
+    // DICOMDIR's records), as the patient page says them.
     m_loadNotes = result.notes;
+    if (!m_loadNotes.empty() && !m_listingNotes.empty() && m_loadNotes.back() != '\n') m_loadNotes += "\n";
+    m_loadNotes += m_listingNotes;
+    if (!m_loadNotes.empty()) wxLogMessage("%s", ShowMarkedLengths(m_loadNotes));
     PrepareViewer(true, result.name);
   } else {
     PrepareViewer(false, std::string());
   }
   if (result.outcome < 0) {
-    wxString text = _("Invalid DICOM file : Can't load the volume.");
+    // A refusal of the choice (a folder of several volumes) calls no file invalid.
+    wxString text = IsChoiceRefusal(result.message) ? _("Can't load the volume.")
+                                                    : _("Invalid DICOM file : Can't load the volume.");
     if (!result.message.empty()) text += "\n" + wxGetTranslation(wxString::FromUTF8(result.message));
     ShowWarning(text, FileChoice);
     SetState(Warning);
+    // Back at the file choice, the tree stands on what was opened.
+    SelectVolumeInTree(opened);
   }
 }
 
@@ -955,9 +995,7 @@ void PatientDialog::OnTreeSelection(wxCommandEvent& event) {
 void PatientDialog::OnOpen(wxCommandEvent&) {
   // Another volume is chosen from where the current one lies (a fresh profile's tree stands at
   // the root otherwise).
-  const wxString volume =
-      m_volumeFile.GetFullName().empty() ? m_volumeFile.GetPath() : m_volumeFile.GetFullPath();
-  if (!volume.empty() && (wxDirExists(volume) || wxFileExists(volume))) SelectPath(volume);
+  SelectVolumeInTree(m_volumeFile);
   SetState(FileChoice);
 }
 
@@ -1049,10 +1087,9 @@ void PatientDialog::OnCancel(wxCommandEvent& event) {
     case Reformat: {
       // Back at the file choice, the tree shows the volume that was just opened, not where it
       // stood before (the root when the volume came from the command line).
-      const wxString volume =
-          m_volumeFile.GetFullName().empty() ? m_volumeFile.GetPath() : m_volumeFile.GetFullPath();
+      const wxFileName volume = m_volumeFile;
       PrepareViewer(false, std::string(), true);
-      if (!volume.empty() && (wxDirExists(volume) || wxFileExists(volume))) SelectPath(volume);
+      SelectVolumeInTree(volume);
       SetState(FileChoice);
       break;
     }

@@ -97,6 +97,8 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   void CancelLoading();
   // Sets the tree's selection (what the user's click on a file does).
   void SelectPath(const wxString& path);
+  // The tree's selection on a volume (its file, or its folder), when it is there.
+  void SelectVolumeInTree(const wxFileName& volume);
   // The line under the tree: what the dialog opens, preceded by why a path is refused (and
   // `refused` set) when it is not a volume.
   static wxString ChoiceHint(const wxString& path, bool* refused = nullptr);
@@ -148,6 +150,7 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   // show it whole.
   void WrapChoiceHint();
   void OnSize(wxSizeEvent& event);
+  void FitWarningText();
   void ShowPatientInformation();
   // The information's warning (the loader's note among them) wrapped to the width the dialog
   // gives it, every line with its height.
@@ -183,8 +186,11 @@ class PatientDialog : public wxDialog, public ZenaraDental::VoruzoMessageHandler
   wxFileName m_volumeFile;
   wxFileName m_contextFile;
   std::string m_objectName;
-  // What the last load changed to give the volume a regular geometry (English, one per line).
+  // What the last load changed to give the volume a regular geometry (English, one per line),
+  // then what the listing of its files left out.
   std::string m_loadNotes;
+  // What the check's listing of the volume's files left out (a DICOMDIR's records; English).
+  std::string m_listingNotes;
   int m_state = NoState;
   int m_warningReturnState = NoState;
   int m_result = wxID_NONE;

@@ -8,15 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "appcore/medical/DicomImageBridge.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/context/ContextIO.h"
 #include "appcore/medical/loading/DicomVolumeReader.h"
+#include "appcore/medical/loading/SimpleVolumeDataSetHelper.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 #include "common/RegularFile.h"
+#include "dataaccess/adapters/AdapterFactory.h"
+#include "datamodel/InstanceRows.h"
+#include "datamodel/PatientDataSet.h"
+#include "datamodel/PatientRows.h"
+#include "datamodel/SeriesRows.h"
 #include "image/RawVolumeFile.h"
 #include "image/ZDImageCodec.h"
 
 namespace fs = std::filesystem;
+using namespace ZenaraDental::DataModule;
 
 namespace Voruzo {
 
@@ -90,7 +98,145 @@ VolumeFileKind GetVolumeFileKind(const std::string& path) {
   return IsDicomFile(path) ? VolumeFileKind::Dicom : VolumeFileKind::None;
 }
 
+bool IsDicomDirectory(const std::string& path) {
+  return DataAdapterModule::DetectFileAdapterKind(path) == DataAdapterModule::DataAdapterKind::EtiamDir;
+}
+
+namespace {
+
+// One series record of a DICOMDIR with the files its image records reference.
+struct ListedSeries {
+  std::string number;       // its Series Number as a text; empty when it has none
+  std::string description;  // UTF-8
+  std::vector<std::string> files;  // by name
+  bool volume = false;  // its images are of a volume's class
+};
+
+std::string Utf8(const WStringDataType& text) {
+  return text.IsUnset() ? std::string() : text.GetEncodedValue(ZenaraDental::TextEncoding::Utf8);
+}
+
+// The Series Description a DICOM file gives its series (directory records seldom hold one).
+std::string SeriesDescriptionOf(const std::string& file) {
+  PatientDataSet dataSet;
+  DataCollection<InstanceDataRow*> instances;
+  SeriesDataRow* series = nullptr;
+  if (!ReadDicomDataSet(dataSet, file, true) || !dataSet.GetInstances(instances) ||
+      instances.Count() == 0 || !dataSet.GetSeriesOfInstance(instances.First(), series) || !series)
+    return std::string();
+  return Utf8(series->seriesDescription);
+}
+
+// Whether the series' images are of a volume's class, told by its first file that opens (one
+// header read for a usual series).
+bool HoldsVolumeImages(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (IsVolumeSopClass(file)) return true;
+    if (DataAdapterModule::UnopenedFileRefusal(file).empty()) return false;
+  }
+  return false;
+}
+
+// "series 202 \"Copy 1\", 28 images, from PT000000/ST000000/SE000001/IM000000", the file as it
+// lies under the DICOMDIR's folder.
+std::string SeriesNamed(const ListedSeries& series, const fs::path& folder) {
+  std::string text = series.number.empty() ? "a series without number" : "series " + series.number;
+  const std::string description = !series.description.empty() || series.files.empty()
+                                      ? series.description
+                                      : SeriesDescriptionOf(series.files.front());
+  if (!description.empty()) text += " \"" + description + "\"";
+  text += ", " + std::to_string(series.files.size()) + (series.files.size() == 1 ? " image" : " images");
+  if (!series.files.empty())
+    text += ", from " + fs::path(series.files.front()).lexically_relative(folder).generic_string();
+  return text;
+}
+
+// The series named one a line.
+std::string SeriesListed(const std::vector<const ListedSeries*>& series, const fs::path& folder) {
+  std::string text;
+  for (const ListedSeries* one : series) text += "\n" + SeriesNamed(*one, folder);
+  return text;
+}
+
+}  // namespace
+
+DicomDirSeries ReadDicomDirSeries(const std::string& path) {
+  DicomDirSeries listed;
+  const std::string named = "The DICOMDIR '" + path + "'";
+  PatientDataSet dataSet;
+  std::string warning;
+  if (!ReadDicomDataSet(dataSet, path, true, &warning)) {
+    // The reason of a directory refused whole; else a record stopped the reading, after what
+    // was left out before it.
+    listed.refusal = warning.rfind(named + " cannot be read: ", 0) == 0
+                         ? warning
+                         : named + " cannot be read whole: one of its records is damaged or repeats a "
+                                   "patient, study, series or image listed before." +
+                               (warning.empty() ? "" : " " + warning);
+    listed.refusal += " Open a file of the series, or its folder, instead.";
+    return listed;
+  }
+  listed.notes = warning;
+  std::vector<ListedSeries> all;
+  DataCollection<PatientDataRow*> patients;
+  dataSet.GetPatients(patients);
+  for (PatientDataRow* patient : patients) {
+    DataCollection<StudyDataRow*> studies;
+    dataSet.GetStudiesOfPatient(patient, studies);
+    for (StudyDataRow* study : studies) {
+      DataCollection<SeriesDataRow*> series;
+      dataSet.GetSeriesOfStudy(study, series);
+      for (SeriesDataRow* row : series) {
+        ListedSeries& one = all.emplace_back();
+        if (!row->seriesNumber.IsUnset()) one.number = std::to_string(row->seriesNumber.GetValue());
+        one.description = Utf8(row->seriesDescription);
+        DataCollection<InstanceDataRow*> instances;
+        dataSet.GetInstancesOfSeries(row, instances);
+        for (InstanceDataRow* instance : instances)
+          if (!instance->filePath.IsUnset() && !instance->filePath.ToString().empty())
+            one.files.push_back(instance->filePath.ToString());
+        // The rows come in no fixed order: by name, as a folder lists them.
+        std::sort(one.files.begin(), one.files.end());
+        one.volume = HoldsVolumeImages(one.files);
+      }
+    }
+  }
+  std::sort(all.begin(), all.end(), [](const ListedSeries& a, const ListedSeries& b) { return a.files < b.files; });
+  std::vector<const ListedSeries*> volumes, stacks;
+  for (const ListedSeries& one : all) {
+    if (!one.volume) continue;
+    volumes.push_back(&one);
+    if (one.files.size() > 1) stacks.push_back(&one);
+  }
+  const fs::path folder = fs::path(path).parent_path();
+  if (volumes.empty()) {
+    std::vector<const ListedSeries*> any;
+    for (const ListedSeries& one : all)
+      if (!one.files.empty()) any.push_back(&one);
+    listed.refusal = named + " lists no CT or cone-beam volume" +
+                     (any.empty() ? std::string(" whose files are there.") : ". It lists:" + SeriesListed(any, folder));
+    if (!listed.notes.empty()) listed.refusal += "\n" + listed.notes;
+    return listed;
+  }
+  // The one volume; beside a stack of slices, a series of one image is a scout or a localizer,
+  // never the volume. Of several stacks (or several lone volumes), nothing tells which one.
+  const ListedSeries* chosen = volumes.size() == 1 ? volumes.front()
+                               : stacks.size() == 1 ? stacks.front()
+                                                    : nullptr;
+  if (!chosen) {
+    const std::vector<const ListedSeries*>& several = stacks.empty() ? volumes : stacks;
+    listed.refusal = named + " lists the volumes of " + std::to_string(several.size()) +
+                     " series; open a file of the one to open:" + SeriesListed(several, folder);
+    return listed;
+  }
+  listed.files = chosen->files;
+  for (const ListedSeries* one : volumes)
+    if (one != chosen) listed.files.insert(listed.files.end(), one->files.begin(), one->files.end());
+  return listed;
+}
+
 std::vector<std::string> ListSeriesFiles(const std::string& path) {
+  if (IsDicomDirectory(path)) return ReadDicomDirSeries(path).files;
   std::error_code ec;
   const bool folder = fs::is_directory(path, ec);
   const fs::path dir = folder ? fs::path(path) : fs::path(path).parent_path();
@@ -128,7 +274,9 @@ wxFileName AnalysesVolumeOf(const wxFileName& volume) {
   return wxFileName(path, kFolderAnalysesName);
 }
 
-bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error) {
+bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error,
+                     std::string* listingNotes) {
+  if (listingNotes) listingNotes->clear();
   const VolumeFileKind kind = GetVolumeFileKind(path);
   if (kind == VolumeFileKind::None) {
     std::error_code ec;
@@ -151,15 +299,46 @@ bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::stri
         wxString::Format("%d x %d x %d", dims.width, dims.height, dims.depth);
     return true;
   }
-  const std::vector<std::string> files = ListVolumeSeriesFiles(path);
+  std::vector<std::string> files;
+  std::string notes;
+  if (IsDicomDirectory(path)) {
+    DicomDirSeries listed = ReadDicomDirSeries(path);
+    if (!listed.refusal.empty()) {
+      error = listed.refusal;
+      return false;
+    }
+    files = WithVolumeReferenceFirst(listed.files);
+    notes = listed.notes;
+  } else {
+    files = ListVolumeSeriesFiles(path);
+  }
   VoruzoMedicalObject3DInfo object;
   if (files.empty() || !IsVolumeSopClass(files.front()) ||
       !ReadDicomVolumeInformation(&object, files, true, SeriesChoiceOf(path))) {
-    error = "Invalid DICOM file : Can't read DICOM informations or DICOM file is not a volume.";
+    // A folder whose one DICOM file is a file-set's directory (the top of a patient's disc)
+    // holds no series of its own: the directory lists them.
+    std::error_code ec;
+    if (fs::is_directory(path, ec) && files.size() == 1 && IsDicomDirectory(files.front()))
+      error = "The folder holds no series of its own but the DICOMDIR of a file-set: open the "
+              "DICOMDIR to open the series it lists.";
+    else
+      error = "Invalid DICOM file : Can't read DICOM informations or DICOM file is not a volume.";
     return false;
   }
   info = GetMedicalObjectInfo(object);
+  if (!notes.empty()) {
+    wxString& warnings = info.texts[MedicalObjectInfo::kWarnings];
+    if (!warnings.empty() && !warnings.EndsWith("\n")) warnings += "\n";
+    warnings += wxString::FromUTF8(notes);
+  }
+  if (listingNotes) *listingNotes = notes;
   return true;
+}
+
+bool IsChoiceRefusal(const std::string& message) {
+  // The load's refusals of a folder of several volumes ("The folder holds the volumes of 2
+  // series (...)", "The folder holds 2 volumes of the series (...)").
+  return message.rfind("The folder holds ", 0) == 0;
 }
 
 }  // namespace Voruzo

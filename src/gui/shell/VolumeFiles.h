@@ -36,15 +36,37 @@ struct RefusedPath {
 };
 RefusedPath WhyNotAVolume(const std::string& path);
 
-// The files of the series, the chosen one first: the file's folder (or the folder) walked by
-// name, the candidates sorted by name; no header read beyond the first bytes.
+// True for a DICOMDIR (the directory file of a DICOM file-set, as on a patient's disc), told by
+// its content whatever it is called.
+bool IsDicomDirectory(const std::string& path);
+
+// The volume a DICOMDIR lists, read from its records: each image's file is the one its record
+// references (never one outside the DICOMDIR's folder), wherever it lies in the file-set.
+struct DicomDirSeries {
+  // The files of the one series whose images are of a volume's class, in the directory's order,
+  // then those of the lone images of other such series (a scout, a localizer), which the load
+  // leaves out and names as of another series; empty when the directory opens none.
+  std::vector<std::string> files;
+  // Why it opens none, for the user (English): the directory cannot be read, it lists no volume,
+  // or it lists the volumes of several series, each then named (its number, description and
+  // count of images, and its first file) for the user to open a file of the one wanted.
+  std::string refusal;
+  // What the directory left out, for the user (English): records whose files are missing or lie
+  // outside its folder, each named, and images a broken chain of records does not reach.
+  std::string notes;
+};
+DicomDirSeries ReadDicomDirSeries(const std::string& path);
+
+// The files of the series, the chosen one first: the file's folder walked by name, the candidates
+// sorted by name; no header read beyond the first bytes. For a DICOMDIR, the files it lists
+// (DicomDirSeries).
 std::vector<std::string> ListSeriesFiles(const std::string& path);
 
 // The files a load is given: those of ListSeriesFiles, with the series' reference first (the
 // first file of a volume's SOP class; directory files and other objects before it left out).
 std::vector<std::string> ListVolumeSeriesFiles(const std::string& path);
-// How the load of those files takes the series of the path: a file chosen is its series'; a
-// folder must hold one.
+// How the load of those files takes the series of the path: a file chosen is its series' (so is
+// a DICOMDIR's list, whose first series is the volume); a folder must hold one.
 SeriesChoice SeriesChoiceOf(const std::string& path);
 
 // The file whose analyses are those of the volume opened as `volume` (ContextIO names, lists and
@@ -56,7 +78,13 @@ wxFileName AnalysesVolumeOf(const wxFileName& volume);
 
 // The check before loading: reads the headers of the series' files (never pixel data) and fills
 // the information texts, the geometry notes of the load to come among the warnings. False with
-// a message naming the problem when it is not a volume.
-bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error);
+// a message naming the problem when it is not a volume. `listingNotes` (may be null) receives
+// what the listing of the files left out (a DICOMDIR's notes), also among the warnings.
+bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error,
+                     std::string* listingNotes = nullptr);
+
+// Whether the refusal of a load (its English message) is about the choice of files, not a fault
+// of theirs: a folder holding several volumes, none of which a choice of it names.
+bool IsChoiceRefusal(const std::string& message);
 
 }  // namespace Voruzo
