@@ -1,10 +1,6 @@
 // The start dialog's analyses list over context files in a temporary folder: the default
 // analysis made for a volume without any, numbering of new analyses, editing, and removing rows
 // with what the selection and the buttons do then.
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
@@ -25,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "DicomTestFrames.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TestData.h"
@@ -392,16 +389,7 @@ TEST_F(AnalysesList, AScoutSortingFirstLeavesAFoldersAnalysesThoseOfItsVolume) {
       if (entry.path().filename().string()[0] == 'I')
         std::filesystem::create_symlink(std::filesystem::canonical(entry.path()),
                                         series + "/" + entry.path().filename().string());
-    DcmFileFormat scout;
-    ASSERT_TRUE(scout.loadFile((phantom + "/I10").c_str()).good());
-    DcmDataset& set = *scout.getDataset();
-    char uid[100];
-    set.putAndInsertString(DCM_SeriesInstanceUID,
-                           dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-    set.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
-    set.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\0\\-1");
-    if (typed) set.putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER");
-    ASSERT_TRUE(scout.saveFile((series + "/A000.dcm").c_str(), EXS_LittleEndianExplicit).good());
+    ASSERT_TRUE(zdtest::WriteScoutOf(phantom + "/I10", series + "/A000.dcm", typed));
 
     const wxFileName byFolder = wxFileName::DirName(wxString::FromUTF8(series));
     const wxFileName bySlice(wxString::FromUTF8(series + "/I100"));

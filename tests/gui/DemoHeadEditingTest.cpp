@@ -982,6 +982,8 @@ TEST_F(DemoHeadEditing, AScreenShotErasedInTheGalleryIsNoLongerNamedInTheStatusB
   const std::string demo = guitest::DemoHeadSeries();
   if (demo.empty()) GTEST_SKIP() << "the demo head CT is not available";
   ASSERT_TRUE(LoadShown(demo));
+  // The views at rest: the 3D image handed over late says "Ready" over what the bar said.
+  ASSERT_TRUE(WaitUntil([this] { return ViewsRest(); }, 30));
   Voruzo::ImageGallery* strip = m_frame->GetGallery();
   ASSERT_NE(strip, nullptr);
   guitest::Click(m_frame->GetGalleryToggle());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DemoHeadWindow.h"
+#include "DicomTestFrames.h"
 #include "ProgramUnderTest.h"
 #include "TestData.h"
 #include "appcore/medical/MedicalObject3D.h"
@@ -27,6 +28,7 @@
 #include "appcore/params/VoruzoParamReformat.h"
 #include "gui/printing/OverlaysXmlCreator.h"
 #include "gui/printing/PrintHelper.h"
+#include "gui/shell/VolumeFiles.h"
 #include "gui/views/ViewActions.h"
 #include "image/ZDBuffer.h"
 #include "visu/context/LayoutImages.h"
@@ -65,10 +67,12 @@ std::string FirstPhantomFile() {
   return VoruzoCore::PrintHelper::SourceDicomFile(dir);
 }
 
-// The file a screen shot takes its patient from is a slice of the volume's series, however the
-// volume was opened: a file of it, a patient disc's folder (whose DICOMDIR sorts first) or such a
-// disc's DICOMDIR, in the program's flat layout or the nested one of media tools.
-TEST(ScreenshotFiles, TheSourceOfAShotIsASliceOfTheSeriesNeverADicomDir) {
+// The file that stands for a volume (a screen shot takes its patient from it, a reformat its
+// series, the reformat step its scanner) is a slice of the volume's series, however the volume
+// was opened: a file of it, a patient disc's folder (whose DICOMDIR sorts first) or such a disc's
+// DICOMDIR, in the program's flat layout or the nested one of media tools, a folder whose scout
+// of another series sorts first, or that scout chosen.
+TEST(ScreenshotFiles, TheFileThatStandsForAVolumeIsASliceOfItsSeriesNeverADicomDirOrAScout) {
   ZD_REQUIRE_TESTDATA();
   const std::string phantom = zdtest::TestDataDir() + "/ct-head-phantom-28";
   const std::string flat = zdtest::MakeTempDir();
@@ -80,6 +84,9 @@ TEST(ScreenshotFiles, TheSourceOfAShotIsASliceOfTheSeriesNeverADicomDir) {
   std::string why;
   const std::string nested = guitest::PhantomFileSet({}, why);
   if (nested.empty()) GTEST_SKIP() << why;
+  const std::string scouted = zdtest::MakeTempDir();
+  for (const char* name : {"I10", "I20", "I30"}) std::filesystem::copy_file(phantom + "/" + name, scouted + "/" + name);
+  ASSERT_TRUE(zdtest::WriteScoutOf(phantom + "/I10", scouted + "/A000.dcm", true));
   const struct {
     std::string volume, source;
   } cases[] = {
@@ -87,10 +94,16 @@ TEST(ScreenshotFiles, TheSourceOfAShotIsASliceOfTheSeriesNeverADicomDir) {
       {flat, flat + "/IMI10"},
       {flat + "/DICOMDIR", flat + "/IMI10"},
       {nested, std::filesystem::path(nested).parent_path().string() + "/PT000000/ST000000/SE000000/IM000000"},
+      {scouted, scouted + "/I10"},
+      {scouted + "/A000.dcm", scouted + "/I10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volume);
-    EXPECT_EQ(VoruzoCore::PrintHelper::SourceDicomFile(c.volume), c.source);
+    EXPECT_EQ(Voruzo::VolumeReferenceFile(c.volume), c.source);
+    EXPECT_EQ(VoruzoCore::PrintHelper::SourceDicomFile(c.volume),
+              std::filesystem::is_directory(c.volume) || c.volume.find("DICOMDIR") != std::string::npos
+                  ? c.source
+                  : c.volume);
   }
 }
 

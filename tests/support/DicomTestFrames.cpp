@@ -140,4 +140,16 @@ std::string TagText(DcmItem& item, const DcmTagKey& tag) {
   return value.c_str();
 }
 
+bool WriteScoutOf(const std::string& source, const std::string& target, bool typed) {
+  DcmFileFormat scout;
+  if (scout.loadFile(source.c_str()).bad()) return false;
+  DcmDataset& set = *scout.getDataset();
+  char uid[100];
+  set.putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
+  set.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+  set.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\0\\-1");
+  if (typed) set.putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\LOCALIZER");
+  return scout.saveFile(target.c_str(), EXS_LittleEndianExplicit).good();
+}
+
 }  // namespace zdtest

@@ -36,4 +36,9 @@ bool ReadDicomPixels(const std::string& path, DicomPixels& pixels);
 // Every value of the element as DCMTK writes it (values joined by backslashes); "" when absent.
 std::string TagText(DcmItem& item, const DcmTagKey& tag);
 
+// Writes at `target` a scout of the scan made from the slice `source`, as scanners export one
+// beside the slices: a coronal image of a series of its own, of the same patient and study, said
+// a localizer by its Image Type when `typed` (else a lone image only). False when a file fails.
+bool WriteScoutOf(const std::string& source, const std::string& target, bool typed);
+
 }  // namespace zdtest

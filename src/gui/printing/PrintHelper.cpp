@@ -328,8 +328,7 @@ std::string PrintHelper::SourceDicomFile(const std::string& volumePath) {
     return volumePath;
   // The series' reference, as the load takes it: a patient disc's DICOMDIR, which sorts before
   // its "IM000001", holds no patient or image to take.
-  const std::vector<std::string> files = Voruzo::ListVolumeSeriesFiles(volumePath);
-  return files.empty() ? std::string() : files.front();
+  return Voruzo::VolumeReferenceFile(volumePath);
 }
 
 ScreenshotFileMap PrintHelper::Parse(CVisuImageContainerList& images, const std::string& sourceFile,

@@ -2,8 +2,6 @@
 
 #include <wx/string.h>
 
-#include <vector>
-
 #include "appcore/keywords/Keywords.h"
 #include "appcore/medical/DeviceResolver.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
@@ -18,12 +16,11 @@ std::string ReadDeviceModel(const std::string& volumePath) {
   const Voruzo::VolumeFileKind kind = Voruzo::GetVolumeFileKind(volumePath);
   if (kind != Voruzo::VolumeFileKind::Dicom && kind != Voruzo::VolumeFileKind::DicomFolder)
     return std::string();
-  // The series' own reference file, as the load and the folder check take it: a directory file
-  // or another object sorting first by name tells no scanner.
-  const std::vector<std::string> files = Voruzo::ListVolumeSeriesFiles(volumePath);
+  // The volume's own reference file, as the load takes it: a directory file, a scout or another
+  // object sorting first by name tells no scanner of the volume.
+  const std::string file = Voruzo::VolumeReferenceFile(volumePath);
   VoruzoMedicalObject3DInfo object;
-  if (files.empty() || !ReadDicomVolumeInformation(&object, {files.front()}, false))
-    return std::string();
+  if (file.empty() || !ReadDicomVolumeInformation(&object, {file}, false)) return std::string();
   return DCMResolver::GetInstance()->Resolve(object.m_modelName);
 }
 

@@ -36,6 +36,7 @@
 #include "gui/shell/StatusBar.h"
 #include "gui/shell/VolumeFiles.h"
 #include "appcore/config/VoruzoConfig.h"
+#include "appcore/medical/loading/VolumeFileSelection.h"
 #include "appcore/medical/loading/VolumeLoadThread.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
 #include "appcore/medical/MedicalObjectRegistry.h"
@@ -876,6 +877,7 @@ void PatientDialog::OnLoadingDone(const VolumeLoadResult& result) {
   }
   if (result.outcome < 0) {
     // A refusal of the choice (a folder of several volumes) calls no file invalid.
+    using ZenaraDental::DataModule::DataAdapterModule::IsChoiceRefusal;
     wxString text = IsChoiceRefusal(result.message) ? _("Can't load the volume.")
                                                     : _("Invalid DICOM file : Can't load the volume.");
     if (!result.message.empty()) text += "\n" + wxGetTranslation(wxString::FromUTF8(result.message));

@@ -262,6 +262,14 @@ SeriesChoice SeriesChoiceOf(const std::string& path) {
   return fs::is_directory(path, ec) ? SeriesChoice::ByFolder : SeriesChoice::ByFile;
 }
 
+std::string VolumeReferenceFile(const std::string& path) {
+  if (GetVolumeFileKind(path) == VolumeFileKind::RawVolume) return path;
+  const std::vector<std::string> files = ListVolumeSeriesFiles(path);
+  std::string series, file;
+  if (ReadVolumeSeries(files, SeriesChoiceOf(path), series, file)) return file;
+  return files.empty() ? std::string() : files.front();
+}
+
 wxFileName AnalysesVolumeOf(const wxFileName& volume) {
   const wxString path = volume.GetFullPath();
   if (!wxDirExists(path) || !volume.GetFullName().empty()) return volume;
@@ -333,12 +341,6 @@ bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::stri
   }
   if (listingNotes) *listingNotes = notes;
   return true;
-}
-
-bool IsChoiceRefusal(const std::string& message) {
-  // The load's refusals of a folder of several volumes ("The folder holds the volumes of 2
-  // series (...)", "The folder holds 2 volumes of the series (...)").
-  return message.rfind("The folder holds ", 0) == 0;
 }
 
 }  // namespace Voruzo

@@ -69,6 +69,12 @@ std::vector<std::string> ListVolumeSeriesFiles(const std::string& path);
 // a DICOMDIR's list, whose first series is the volume); a folder must hold one.
 SeriesChoice SeriesChoiceOf(const std::string& path);
 
+// The file that stands for the volume a load of `path` opens, whose patient, study, series and
+// scanner are the volume's: the first listed file of that volume (ReadVolumeSeries), whatever
+// sorts first (a DICOMDIR, a scout, a localizer chosen); the path itself for a raw volume file;
+// the first listed file where the files give no volume, empty where there is none.
+std::string VolumeReferenceFile(const std::string& path);
+
 // The file whose analyses are those of the volume opened as `volume` (ContextIO names, lists and
 // keeps them from it): for a series folder the first of its files that is one of the volume the
 // folder opens (ReadVolumeSeries), whatever the files are called; the chosen file itself
@@ -82,9 +88,5 @@ wxFileName AnalysesVolumeOf(const wxFileName& volume);
 // what the listing of the files left out (a DICOMDIR's notes), also among the warnings.
 bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error,
                      std::string* listingNotes = nullptr);
-
-// Whether the refusal of a load (its English message) is about the choice of files, not a fault
-// of theirs: a folder holding several volumes, none of which a choice of it names.
-bool IsChoiceRefusal(const std::string& message);
 
 }  // namespace Voruzo

@@ -157,11 +157,11 @@ bool OutputBesideSource(const std::string& source, const std::string& output) {
   return !sourceFolder.SameAs(wxFileName::DirName(out.GetPath()));
 }
 
-// The series' first file the new one is derived from (a series opened by its folder names it).
+// The file of the source volume the new series is derived from: a series opened by its folder or
+// its DICOMDIR names it, and a scout sorting first (or chosen) is no file of the volume.
 std::string FirstSourceFile(const std::string& source) {
-  if (!wxDirExists(wxString::FromUTF8(source))) return source;
-  const std::vector<std::string> files = Voruzo::ListSeriesFiles(source);
-  return files.empty() ? source : files.front();
+  const std::string file = Voruzo::VolumeReferenceFile(source);
+  return file.empty() ? source : file;
 }
 }  // namespace
 

@@ -16,6 +16,10 @@ namespace DataAdapterModule {
 
 namespace {
 
+// How every refusal of a folder holding several volumes opens, which tells it from a fault of
+// the files.
+const std::string kSeveralVolumesOpening = "The folder holds ";
+
 // The first few of `names`, for a note, with how many more there are.
 std::string NamedInNote(const std::vector<std::string>& names) {
   constexpr size_t kNamed = 5;
@@ -88,7 +92,7 @@ PlacedSlices SlicePlacer::Finish() {
     std::sort(named.begin(), named.end());
     std::vector<std::string> volumes;
     for (const auto& entry : named) volumes.push_back(entry.second);
-    placed.error = "The folder holds " + std::to_string(volumes.size()) +
+    placed.error = kSeveralVolumesOpening + std::to_string(volumes.size()) +
                    " volumes of the series (" + NamedInNote(volumes) +
                    "); put each in a folder of its own to open it.";
     return placed;
@@ -219,7 +223,7 @@ std::string SeveralSeriesFault(std::vector<std::pair<std::vector<std::string>, i
     else
       named.push_back(SliceFilesNamed(names));
   }
-  return "The folder holds the volumes of " + std::to_string(volumes.size()) + " series (" +
+  return kSeveralVolumesOpening + "the volumes of " + std::to_string(volumes.size()) + " series (" +
          NamedInNote(named) +
          "); choose a file of the one to open, or put each series in a folder of its own.";
 }
@@ -495,6 +499,10 @@ void ForgetSort() {
   SortMemo& memo = LastSorts();
   std::lock_guard<std::mutex> guard(memo.lock);
   memo.sorts.clear();
+}
+
+bool IsChoiceRefusal(const std::string& message) {
+  return message.rfind(kSeveralVolumesOpening, 0) == 0;
 }
 
 }  // namespace DataAdapterModule

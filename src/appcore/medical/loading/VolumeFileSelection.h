@@ -77,6 +77,11 @@ std::string DuplicatesNote(const std::vector<SliceRecord>& dropped, const std::s
 // it."; empty for none.
 std::string VolumesBesideSaid(const std::vector<std::string>& volumes);
 
+// Whether the refusal of a load (its English message) is about the choice of files, not a fault
+// of theirs: a folder holding several volumes (or none but localizers), which a choice of one of
+// its files opens.
+bool IsChoiceRefusal(const std::string& message);
+
 // One file of a sort's list as its reading gave it: its record when it is a slice (or a file of
 // several frames) of the series, else why it is none (`leftOut`: it does not read as DICOM at
 // all, or nothing places it; empty for a file that is no image of the series), and what its
