@@ -134,6 +134,27 @@ TEST_F(StatusBarFixture, ACreationUnderWaySaysSoThroughTheViewsReady) {
   StatusBar::SetIdleText(wxString());
 }
 
+// What a finished task tells (the file a screen shot was written to) stays through the "Ready"
+// the views send at the end of their frames (on a busy machine the frame drawn after the shot
+// came once the file was named, and the name was gone at once), until the user next presses a
+// button in the window; then "Ready" says the bar is at rest again.
+TEST_F(StatusBarFixture, WhatAFinishedTaskTellsStaysThroughTheViewsReadyUntilTheUserActs) {
+  using Voruzo::StatusBar;
+  StatusBar::Tell("Screen shot saved to /tmp/head.tif");
+  guitest::Pump();
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Screen shot saved to /tmp/head.tif");
+  m_bar->OnMessage(StatusBar::kMainText, "Processing rendering", 0.5);
+  m_bar->OnMessage(StatusBar::kMainText, "Ready", 1.0);
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Screen shot saved to /tmp/head.tif");
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  press.SetEventObject(m_bar);
+  m_bar->GetEventHandler()->ProcessEvent(press);
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
+  EXPECT_TRUE(StatusBar::GetNote().empty());
+  m_bar->OnMessage(StatusBar::kMainText, "Ready", -1.0);
+  EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
+}
+
 // Progress told while the GUI thread is busy (a tooth's segmentation runs there) shows at once,
 // text and bar, without a turn of the event loop: the toolkit paints only then, and the bar said
 // "Ready" throughout.

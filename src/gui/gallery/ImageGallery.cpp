@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "appcore/mediator/VoruzoGraphicalObject.h"
-#include "appcore/messages/VoruzoMessage.h"
-#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/params/VoruzoParamViewOrientation.h"
 #include "appcore/text/StringHelpers.h"
 #include "gui/gallery/GalleryController.h"
 #include "gui/gallery/ListPanelGallery.h"
+#include "gui/shell/StatusBar.h"
 
 namespace Voruzo {
 
@@ -85,10 +84,7 @@ void ImageGallery::OnViewOrientation(const ZenaraDental::VoruzoParamViewOrientat
 namespace {
 // The status bar says what the erase did: it may name a screen shot just saved, whose file is
 // gone now.
-void TellStatus(const wxString& text) {
-  ZenaraDental::VoruzoMessage message(ZenaraDental::kMessageStatus, text, -1.0);
-  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
-}
+void TellStatus(const wxString& text) { Voruzo::StatusBar::Tell(text); }
 }  // namespace
 
 void ImageGallery::OnGalleryItemRemoved(wxGalleryEvent& event) {

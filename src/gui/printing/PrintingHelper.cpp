@@ -25,11 +25,10 @@
 #include <string>
 #include <utility>
 
-#include "appcore/messages/VoruzoMessage.h"
-#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "gui/printing/OutputFolder.h"
 #include "gui/printing/PrintFileTarget.h"
 #include "gui/printing/PrintJob.h"
+#include "gui/shell/StatusBar.h"
 #include "visu/annotations/AnnotationRenderer.h"
 
 namespace VoruzoCore {
@@ -56,8 +55,7 @@ class PrintedFileWatch : public wxTimer {
     const wxString file = wxString::FromUTF8(m_file);
     const bool written = wxFileExists(file) && wxFileName::GetSize(file) > 0;
     if (written) {
-      ZenaraDental::VoruzoMessage message(1, wxString::Format(_("Printed to %s"), file), -1.0);
-      ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+      Voruzo::StatusBar::Tell(wxString::Format(_("Printed to %s"), file));
     }
     if (written || ++m_ticks * kPeriodMs >= 60000) {
       Stop();

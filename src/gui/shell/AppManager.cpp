@@ -1,8 +1,6 @@
 #include "gui/shell/AppManager.h"
 
 #include "appcore/snapshots/SnapshotManager.h"
-#include "appcore/messages/VoruzoMessage.h"
-#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "gui/printing/DCMBurner.h"
 
 #include <dlfcn.h>
@@ -32,6 +30,7 @@
 #include "gui/slicing/SlicingPanel.h"
 #include "gui/shell/Application.h"
 #include "gui/shell/PatientDialog.h"
+#include "gui/shell/StatusBar.h"
 #include "gui/settings/SettingsDialog.h"
 #include "gui/views/ViewActions.h"
 #include "widgets/advanced/AboutBox.h"
@@ -224,10 +223,7 @@ long RunAndWait(const std::vector<std::string>& arguments, wxString& failure) {
   return status;
 }
 
-void ShowStatus(const wxString& text) {
-  ZenaraDental::VoruzoMessage message(1, text, -1.0);
-  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
-}
+void ShowStatus(const wxString& text) { StatusBar::Tell(text); }
 
 }  // namespace
 

@@ -822,7 +822,7 @@ void PatientDialog::StartLoading() {
                                              : ListVolumeSeriesFiles(path);
   m_loadProgress.Reset();
   m_loadNotes.clear();
-  StatusBar::SetLoadNote(wxEmptyString);  // the note of the volume just released
+  StatusBar::SetNote(wxEmptyString);  // the note of the volume just released
   wxLogMessage("->LoadingThread(%s,%s)", m_volumeFile.GetFullPath(), m_contextFile.GetFullPath());
   m_loadingThread.reset(new VolumeLoadThread(WxGuiThreadPoster()));
   // Messages of a load that was cancelled, or of a dialog that is gone, are dropped.
@@ -941,7 +941,7 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     }
     notes.Trim();
     notes.Replace("\n", " ");
-    StatusBar::SetLoadNote(notes);
+    StatusBar::SetNote(notes);
     PostProgress(notes, -1.0);
     EndWith(wxID_OK);
     // The views' first frames write over the status bar at once: what was left out of the
@@ -956,7 +956,7 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
   if (IsShown()) Raise();
   m_volumeFile.Clear();
   m_contextFile.Clear();
-  StatusBar::SetLoadNote(wxEmptyString);
+  StatusBar::SetNote(wxEmptyString);
   PostProgress(wxEmptyString, -1.0);
 }
 

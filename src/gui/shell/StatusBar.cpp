@@ -24,7 +24,7 @@ wxString& IdleText() {
   return text;
 }
 
-wxString& LoadNote() {
+wxString& Note() {
   static wxString text;
   return text;
 }
@@ -68,7 +68,7 @@ StatusBar::StatusBar(wxWindow* parent) : ZediduGUIFramework::Basics::StatusBar(p
 
 StatusBar::~StatusBar() {
   wxEvtHandler::RemoveFilter(&m_inputWatch);
-  LoadNote().clear();  // the volume's window is gone
+  Note().clear();  // the volume's window is gone
   Unbind(wxEVT_SIZE, &StatusBar::OnSize, this);
   ConnectUpdateButton(false);
   ZenaraDental::RemoveImplantObserver(this);
@@ -93,11 +93,17 @@ ZediduGUIFramework::Basics::Button* StatusBar::MakeButton(const wxString& label,
 void StatusBar::SetIdleText(const wxString& text) { IdleText() = text; }
 const wxString& StatusBar::GetIdleText() { return IdleText(); }
 void StatusBar::SetCreationText(const wxString& text) { CreationText() = text; }
-void StatusBar::SetLoadNote(const wxString& text) { LoadNote() = text; }
-const wxString& StatusBar::GetLoadNote() { return LoadNote(); }
+void StatusBar::SetNote(const wxString& text) { Note() = text; }
+const wxString& StatusBar::GetNote() { return Note(); }
+
+void StatusBar::Tell(const wxString& text) {
+  Note() = text;
+  ZenaraDental::VoruzoMessage message(ZenaraDental::kMessageStatus, text, -1.0);
+  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(message);
+}
 
 int StatusBar::UserInputWatch::FilterEvent(wxEvent& event) {
-  if (LoadNote().empty()) return Event_Skip;
+  if (Note().empty()) return Event_Skip;
   const wxEventType type = event.GetEventType();
   if (type != wxEVT_KEY_DOWN && type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN &&
       type != wxEVT_MIDDLE_DOWN && type != wxEVT_MOUSEWHEEL)
@@ -106,8 +112,8 @@ int StatusBar::UserInputWatch::FilterEvent(wxEvent& event) {
   // window.
   auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
   if (!window || wxGetTopLevelParent(window) != wxGetTopLevelParent(m_bar)) return Event_Skip;
-  const wxString note = LoadNote();
-  LoadNote().clear();
+  const wxString note = Note();
+  Note().clear();
   if (m_bar->GetStatusText(kTextField) == note)
     m_bar->OnMessage(kMainText, wxGetTranslation("Ready"), -1.0);
   return Event_Skip;
@@ -120,7 +126,7 @@ void StatusBar::OnMessage(int kind, const wxString& text, double value) {
   // opened; else the tool that waits for the user says how it is used.
   const bool atRest = !inProgress && field == kTextField && text == wxGetTranslation("Ready");
   const wxString& wanted = atRest && !CreationText().empty() ? CreationText()
-                           : atRest && !LoadNote().empty() ? LoadNote()
+                           : atRest && !Note().empty() ? Note()
                            : atRest && !IdleText().empty() ? IdleText()
                                                            : text;
   // A message that changes nothing shown (the "Ready" that follows each object an analysis

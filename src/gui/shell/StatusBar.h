@@ -51,12 +51,14 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   // brings late) wrote over it, and the bar no longer said that a creation was under way.
   // Empty: no creation. GUI thread.
   static void SetCreationText(const wxString& text);
-  // What the loader changed in the volume just opened (resampled spacing, gantry tilt): shown in
-  // place of "Ready" (and of the idle text) until the user next presses a key or a mouse button
-  // in the bar's window, which a view's "Ready" after its frame would otherwise write over at
-  // once. Empty: none. GUI thread.
-  static void SetLoadNote(const wxString& text);
-  static const wxString& GetLoadNote();
+  // What the bar has to tell: what the loader changed in the volume just opened (resampled
+  // spacing, gantry tilt), the file a finished task wrote. Shown in place of "Ready" (and of the
+  // idle text) until the user next presses a key or a mouse button in the bar's window, which a
+  // view's "Ready" after its frame would otherwise write over at once. Empty: none. GUI thread.
+  static void SetNote(const wxString& text);
+  static const wxString& GetNote();
+  // Says `text` in the main text now, kept as the note (GUI thread).
+  static void Tell(const wxString& text);
   // Queues the notice to the GUI thread (any thread).
   void OnImplantEvent(wxCommandEvent& event) override;
   // The update button's click leads to the implant-library wizard while connected.

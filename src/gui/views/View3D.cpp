@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 
 #include "gui/shell/AppManager.h"
+#include "gui/shell/StatusBar.h"
 #include "gui/views/Canvas3D.h"
 #include "gui/views/ViewKinds.h"
 #include "gui/views/WndManager.h"
@@ -31,8 +32,6 @@
 #include "gui/views/ViewActions.h"
 #include "appcore/bridge/VisuConversions.h"
 #include "appcore/messages/MessageBoxHook.h"
-#include "appcore/messages/VoruzoMessage.h"
-#include "appcore/messages/VoruzoMessageDispatcher.h"
 #include "appcore/params/VoruzoParamPrint.h"
 #include "appcore/snapshots/SnapshotManager.h"
 #include "visu/core/CVisuVolume.h"
@@ -458,10 +457,7 @@ void VoruzoView3D::OnScreenshot(bool own) {
   // The gallery shows it with the analysis's other screen shots; the status bar names it, as it
   // names a print to a file and a patient disc.
   VoruzoCore::SnapshotManager::GetInstance()->Add(file, wxFileName(), true);
-  ZenaraDental::VoruzoMessage saved(
-      ZenaraDental::kMessageStatus,
-      wxString::Format(_("Screen shot saved to %s"), file.GetFullPath()), -1.0);
-  ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(saved);
+  Voruzo::StatusBar::Tell(wxString::Format(_("Screen shot saved to %s"), file.GetFullPath()));
 }
 
 void VoruzoView3D::OnSnapshot(const ZenaraDental::VoruzoParamPrint* p, bool own) {
@@ -509,12 +505,9 @@ void VoruzoView3D::OnImplantLibrary(bool own) {
     // It stands at the centre of the shown cross-section: the status bar says how to move it,
     // and where (its centre is drawn over the cross-section, never over the panoramic view,
     // where its axis ends turn it).
-    ZenaraDental::VoruzoMessage placed(
-        ZenaraDental::kMessageStatus,
+    Voruzo::StatusBar::Tell(
         _("Implant placed at the centre of the cross-section: drag its centre in the cross-section "
-          "to move it, an end of its axis to turn it."),
-        -1.0);
-    ZenaraDental::VoruzoMessageDispatcher::GetInstance()->Dispatch(placed);
+          "to move it, an end of its axis to turn it."));
     return;
   }
   ZenaraDental::ShowMessageBox(_("Error while creating implant"), _("Implant"),
