@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoHeadWindow.h"
 #include "DicomTestFrames.h"
 #include "GuiTestAccess.h"
 #include "GuiTestSupport.h"
@@ -374,44 +375,61 @@ TEST_F(AnalysesList, ATextTheFileCannotKeepIsRefusedWithItsReasonAndKeptInTheEdi
   EXPECT_EQ(Rows().size(), 2u);
 }
 
-// A folder of the phantom's slices beside a scout of another series of their study whose name
-// sorts first, as a scanner exports a CT with its scout (said to be a localizer, or only lying
-// across the slices): the folder's analyses are the CT's, which a slice of it lists: an analysis
-// made for the folder is listed for the slice, and one made for the slice for the folder. They
-// were the scout's series' own, which the slices never listed.
-TEST_F(AnalysesList, AScoutSortingFirstLeavesAFoldersAnalysesThoseOfItsVolume) {
+// One volume opened two ways lists the same analyses: an analysis made under one is listed under
+// the other. A folder whose scout of another series (a localizer, or a lone image) sorts first,
+// and a slice of it: the folder's were the scout's series' own, which the slices never listed. A
+// disc's DICOMDIR in the nested layout of media tools, and a file of the series it lists: the
+// DICOMDIR's analyses were kept beside it under its own name, which the files never listed.
+TEST_F(AnalysesList, AVolumeOpenedByAFolderADicomDirOrAFileOfItListsTheSameAnalyses) {
   ZD_REQUIRE_TESTDATA();
   const std::string phantom = zdtest::TestDataDir() + "/ct-head-phantom-28";
-  for (const bool typed : {true, false}) {
-    SCOPED_TRACE(typed ? "a localizer" : "a lone image");
+  const auto scouted = [&](bool typed) {
     const std::string series = zdtest::MakeTempDir();
     for (const auto& entry : std::filesystem::directory_iterator(phantom))
       if (entry.path().filename().string()[0] == 'I')
         std::filesystem::create_symlink(std::filesystem::canonical(entry.path()),
                                         series + "/" + entry.path().filename().string());
-    ASSERT_TRUE(zdtest::WriteScoutOf(phantom + "/I10", series + "/A000.dcm", typed));
-
-    const wxFileName byFolder = wxFileName::DirName(wxString::FromUTF8(series));
-    const wxFileName bySlice(wxString::FromUTF8(series + "/I100"));
-    const auto made = [this](const wxString& title) {
-      dialog->SetState(PatientDialog::Analyses);
-      dialog->SetState(PatientDialog::NewAnalysis);
-      dialog->GetTitleEditor()->SetValue(title);
-      return dialog->CreateAnalysis();
-    };
-    const auto listed = [this](const wxString& title) {
-      const std::vector<ContextItem*> rows = Rows();
-      return std::count_if(rows.begin(), rows.end(),
-                           [&](const ContextItem* row) { return row && row->GetTitle() == title; });
-    };
-    ASSERT_TRUE(dialog->LoadAnalyses(byFolder));
-    ASSERT_TRUE(made("By the folder"));
-    ASSERT_TRUE(dialog->LoadAnalyses(bySlice));
-    EXPECT_EQ(listed("By the folder"), 1);
-    ASSERT_TRUE(made("By a slice"));
-    ASSERT_TRUE(dialog->LoadAnalyses(byFolder));
-    EXPECT_EQ(listed("By the folder"), 1);
-    EXPECT_EQ(listed("By a slice"), 1);
+    EXPECT_TRUE(zdtest::WriteScoutOf(phantom + "/I10", series + "/A000.dcm", typed));
+    return std::make_pair(wxFileName::DirName(wxString::FromUTF8(series)),
+                          wxFileName(wxString::FromUTF8(series + "/I100")));
+  };
+  std::string why;
+  const std::string disc = guitest::PhantomFileSet({}, why);
+  if (disc.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* what;
+    std::pair<wxFileName, wxFileName> ways;
+  } cases[] = {
+      {"a folder whose localizer sorts first", scouted(true)},
+      {"a folder whose lone image sorts first", scouted(false)},
+      {"a nested DICOMDIR",
+       {wxFileName(wxString::FromUTF8(disc)),
+        wxFileName(wxString::FromUTF8(std::filesystem::path(disc).parent_path().string() +
+                                      "/PT000000/ST000000/SE000000/IM000003"))}},
+  };
+  const auto made = [this](const wxString& title) {
+    dialog->SetState(PatientDialog::Analyses);
+    dialog->SetState(PatientDialog::NewAnalysis);
+    dialog->GetTitleEditor()->SetValue(title);
+    return dialog->CreateAnalysis();
+  };
+  const auto listed = [this](const wxString& title) {
+    const std::vector<ContextItem*> rows = Rows();
+    return std::count_if(rows.begin(), rows.end(),
+                         [&](const ContextItem* row) { return row && row->GetTitle() == title; });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wxFileName& first = c.ways.first;
+    const wxFileName& second = c.ways.second;
+    ASSERT_TRUE(dialog->LoadAnalyses(first));
+    ASSERT_TRUE(made("By the first way"));
+    ASSERT_TRUE(dialog->LoadAnalyses(second));
+    EXPECT_EQ(listed("By the first way"), 1);
+    ASSERT_TRUE(made("By the second way"));
+    ASSERT_TRUE(dialog->LoadAnalyses(first));
+    EXPECT_EQ(listed("By the first way"), 1);
+    EXPECT_EQ(listed("By the second way"), 1);
     // Both, and the default one, of the phantom's series.
     EXPECT_EQ(Rows().size(), 3u);
   }

@@ -272,6 +272,12 @@ std::string VolumeReferenceFile(const std::string& path) {
 
 wxFileName AnalysesVolumeOf(const wxFileName& volume) {
   const wxString path = volume.GetFullPath();
+  // A DICOMDIR stands for the files it lists, wherever they lie (a disc of media tools keeps
+  // them in folders of their own): its volume's analyses are those of a file of that volume.
+  if (!volume.GetFullName().empty() && IsDicomDirectory(path.utf8_string())) {
+    const std::string file = VolumeReferenceFile(path.utf8_string());
+    return file.empty() ? volume : wxFileName(wxString::FromUTF8(file));
+  }
   if (!wxDirExists(path) || !volume.GetFullName().empty()) return volume;
   const std::vector<std::string> series = ListVolumeSeriesFiles(path.utf8_string());
   // A file of the volume the folder opens: a scout of another series may sort first.

@@ -76,9 +76,9 @@ SeriesChoice SeriesChoiceOf(const std::string& path);
 std::string VolumeReferenceFile(const std::string& path);
 
 // The file whose analyses are those of the volume opened as `volume` (ContextIO names, lists and
-// keeps them from it): for a series folder the first of its files that is one of the volume the
-// folder opens (ReadVolumeSeries), whatever the files are called; the chosen file itself
-// otherwise. Every place that finds a volume's analyses (the start dialog, the patient disc) goes
+// keeps them from it): for a series folder or a DICOMDIR the first of its files that is one of
+// the volume it opens (ReadVolumeSeries), whatever the files are called and wherever a DICOMDIR
+// keeps them; the chosen file itself otherwise. Every place that finds a volume's analyses (the start dialog, the patient disc) goes
 // through it, so that they all find the same ones.
 wxFileName AnalysesVolumeOf(const wxFileName& volume);
 
