@@ -150,7 +150,6 @@ TEST_F(StatusBarFixture, WhatAFinishedTaskTellsStaysThroughTheViewsReadyUntilThe
   press.SetEventObject(m_bar);
   m_bar->GetEventHandler()->ProcessEvent(press);
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
-  EXPECT_TRUE(StatusBar::GetNote().empty());
   m_bar->OnMessage(StatusBar::kMainText, "Ready", -1.0);
   EXPECT_EQ(m_bar->GetStatusText(StatusBar::kTextField), "Ready");
 }

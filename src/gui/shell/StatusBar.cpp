@@ -94,7 +94,6 @@ void StatusBar::SetIdleText(const wxString& text) { IdleText() = text; }
 const wxString& StatusBar::GetIdleText() { return IdleText(); }
 void StatusBar::SetCreationText(const wxString& text) { CreationText() = text; }
 void StatusBar::SetNote(const wxString& text) { Note() = text; }
-const wxString& StatusBar::GetNote() { return Note(); }
 
 void StatusBar::Tell(const wxString& text) {
   Note() = text;

@@ -56,7 +56,6 @@ class StatusBar : public ZediduGUIFramework::Basics::StatusBar,
   // idle text) until the user next presses a key or a mouse button in the bar's window, which a
   // view's "Ready" after its frame would otherwise write over at once. Empty: none. GUI thread.
   static void SetNote(const wxString& text);
-  static const wxString& GetNote();
   // Says `text` in the main text now, kept as the note (GUI thread).
   static void Tell(const wxString& text);
   // Queues the notice to the GUI thread (any thread).
