@@ -123,7 +123,7 @@ void FrameAsShown(const CVisuImageContainer& record, wxBitmap& bitmap, std::stri
   const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
   const int scale = std::max(record.overlayScale, 1);
   int grown[4] = {0, 0, w, h};
-  int box[4];
+  int box[4] = {0, 0, 0, 0};
   if (!overlay.empty() && DrawingsBox(overlay, scale, box) &&
       (box[0] < 0 || box[1] < 0 || box[2] >= w || box[3] >= h)) {
     const int room = std::max(w, h) / 12;

@@ -122,7 +122,7 @@ class Segmentation : public ::testing::Test {
 }  // namespace
 
 TEST_F(Segmentation, OnlyACreationClickOnTheImageSegments) {
-  int tooth[2];
+  int tooth[2] = {0, 0};
   VoxelToDisplay(21, 21, tooth);
   // Not in segmentation mode: the click is not the callback's.
   ASSERT_TRUE(m_manager->SetMode(e_Measure2D));

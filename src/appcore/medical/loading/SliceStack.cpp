@@ -143,15 +143,18 @@ std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRec
     }
   }
   if (blank.empty()) return std::string();
-  std::optional<double> fromShared;
+  // The one value the shared functional groups give every blank one, when they do.
+  bool fromShared = false;
+  double sharedValue = 0.0;
   if (!given)
     for (size_t i : blank) {
       const std::optional<double>& v = slices[i].*shared;
-      if (!v || (fromShared && *v != *fromShared)) {
-        fromShared.reset();
+      if (!v || (fromShared && *v != sharedValue)) {
+        fromShared = false;
         break;
       }
-      fromShared = v;
+      fromShared = true;
+      sharedValue = *v;
     }
   const char* others = slices.front().frame >= 0 ? "frames" : "slices";
   // The empty ones and the ones without it are named apart, each with what was done.
@@ -170,7 +173,7 @@ std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRec
     const std::string note = MissingValueSaid(slices, said, isEmpty, name);
     if (fromShared)
       notes += note + TakenFrom(isEmpty ? 1 : said.size(), "the shared functional groups'", word,
-                                *fromShared);
+                                sharedValue);
     else if (!given)
       notes += note + Printed("; it was taken as %g, and the values may not be right.\n",
                               slices.front().*value);
@@ -181,7 +184,7 @@ std::string FillMissingRescale(std::vector<SliceRecord>& slices, double SliceRec
                (said.size() > 1 ? "they were" : "it was") + " left out.\n";
   }
   if (fromShared)
-    for (size_t i : blank) slices[i].*value = *fromShared;
+    for (size_t i : blank) slices[i].*value = sharedValue;
   if (given && !several)
     for (size_t i : blank) slices[i].*value = common;
   if (given && several)
