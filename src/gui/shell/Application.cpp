@@ -26,6 +26,7 @@
 #include "appcore/bridge/VoruzoVisuNotifier.h"
 #include "appcore/config/MachineSettings.h"
 #include "appcore/lang/VoruzoLocalisation.h"
+#include "appcore/medical/context/ContextIO.h"
 #include "appcore/params/VoruzoParamApplication.h"
 #include "appcore/params/VoruzoParamVisuExtensions.h"
 #include "appcore/medical/DeviceResolver.h"
@@ -102,13 +103,8 @@ std::string InstanceLockFolder() {
   if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && runtime.StartsWith("/") && wxDirExists(runtime) &&
       wxFileName::IsDirWritable(runtime))
     return std::string(runtime.utf8_str());
-  wxString cache;
-  if (!wxGetEnv("XDG_CACHE_HOME", &cache) || !cache.StartsWith("/")) {
-    wxString home;
-    if (!wxGetEnv("HOME", &home) || !home.StartsWith("/")) return std::string();
-    cache = home + "/.cache";
-  }
-  const wxString folder = cache + "/morvantis";
+  const wxString folder = ProgramCacheFolder();
+  if (folder.empty()) return std::string();
   wxLogNull quiet;
   if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL)) return std::string();
   return wxFileName::IsDirWritable(folder) ? std::string(folder.utf8_str()) : std::string();

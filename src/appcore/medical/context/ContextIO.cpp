@@ -250,19 +250,15 @@ wxString ContextBaseName(const wxFileName& volumeFile) {
   return reference;
 }
 
-namespace {
-// The program's folder in the user's cache ($XDG_CACHE_HOME, default ~/.cache, then
-// "morvantis"), not made here; empty without a cache folder.
 wxString ProgramCacheFolder() {
   wxString cache;
   if (!wxGetEnv("XDG_CACHE_HOME", &cache) || !cache.StartsWith("/")) {
     wxString home;
-    if (!wxGetEnv("HOME", &home) || home.empty()) return wxString();
+    if (!wxGetEnv("HOME", &home) || !home.StartsWith("/")) return wxString();
     cache = home + "/.cache";
   }
   return cache + "/morvantis";
 }
-}  // namespace
 
 wxString ContextFolder(const wxFileName& volumeFile) {
   const wxString folder = volumeFile.GetPath();

@@ -98,6 +98,10 @@ bool setDefaultContext(const wxFileName& volumeFile, const wxFileName& contextFi
 
 }  // namespace ContextIO
 
+// The program's folder in the user's cache ($XDG_CACHE_HOME, default ~/.cache, then
+// "morvantis"), not made here; empty without a cache folder.
+wxString ProgramCacheFolder();
+
 // The folder of a volume's context files: the volume's own folder when it can be written (or
 // does not exist), else the same path under the user's cache folder ($XDG_CACHE_HOME, default ~/.cache, then
 // "morvantis/contexts"), made when missing; the volume's folder when that cannot be made.
