@@ -18,12 +18,14 @@
 #include "MedicalTestSupport.h"
 #include "TestData.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
+#include "appcore/medical/loading/VolumeFileSelection.h"
 #include "appcore/medical/loading/VolumeLoadingJob.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using medtest::RecordingCallback;
+using ZenaraDental::DataModule::DataAdapterModule::IsChoiceRefusal;
 
 constexpr int kSlices = 12;
 
@@ -180,6 +182,14 @@ std::function<void(DcmDataset&)> Scout(bool typed, const char* series = nullptr,
   };
 }
 
+// A slice that tells no series, halfway between the first two: of no series the user opened.
+void NoSeries(DcmDataset& set) {
+  set.putAndInsertString(DCM_SeriesInstanceUID, "");
+  char uid[100];
+  set.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+  SetZ(set, "102.5");
+}
+
 // The same folders as a disc's DICOMDIR lists them, in its nested layout
 // (SE000000/IM000000...): the files of each series in a folder of its own, the series of the
 // files beside the twelve slices first.
@@ -246,6 +256,9 @@ TEST(VolumeFileSelection, AScoutBesideTheSlicesIsLeftOutAndTheStackOpens) {
        "The folder holds the volumes of 2 series (the 2 files A00.dcm to A01.dcm, the 12 files "
        "S00.dcm to S11.dcm); choose a file of the one to open, or put each series in a folder of "
        "its own."},
+      {"a slice without a Series Instance UID, between two of the series'",
+       {{"A00.dcm", 0, NoSeries}},
+       "1 file(s) of the series' folder are of another series and were left out: A00.dcm.\n"},
       {"a lone image of another patient's series",
        {{"A00.dcm", 0, Scout(false, other, otherStudy)}},
        "1 file(s) of the series' folder are of another series and were left out: A00.dcm.\n", "",
@@ -279,6 +292,35 @@ TEST(VolumeFileSelection, AScoutBesideTheSlicesIsLeftOutAndTheStackOpens) {
       if (opening.how == "as a DICOMDIR lists them") continue;  // the same, by other file names
       EXPECT_EQ(loaded.target.information.geometryNotes, byExtra ? c.chosenNotes : c.notes);
     }
+  }
+}
+
+// A refusal about which of a folder's volumes to open is told from one of files at fault (the
+// start dialog heads them apart), also when a localizer chosen among two stacks says first what
+// it is.
+TEST(VolumeFileSelection, ARefusalOfTheChoiceIsToldFromAFaultOfTheFiles) {
+  char other[100], scoutSeries[100];
+  dcmGenerateUniqueIdentifier(other, SITE_SERIES_UID_ROOT);
+  dcmGenerateUniqueIdentifier(scoutSeries, SITE_SERIES_UID_ROOT);
+  const std::string stacks = SeriesFolder({{"A00.dcm", 0, Scout(false, other)},
+                                           {"A01.dcm", 1, Scout(false, other)},
+                                           {"L00.dcm", 2, Scout(true, scoutSeries)}});
+  const std::string clash =
+      SeriesFolder({{"A05.dcm", 5, [](DcmDataset& set) { RaisePixels(set, 500); }}});
+  const struct {
+    Opening opening;
+    bool choice;
+  } cases[] = {
+      {Openings(stacks, {}).front(), true},
+      {Openings(stacks, {"L00.dcm"}).back(), true},
+      {Openings(clash, {}).front(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opening.how);
+    medtest::JobLoad loaded;
+    LoadOpening(c.opening, loaded);
+    ASSERT_FALSE(loaded.ok);
+    EXPECT_EQ(IsChoiceRefusal(loaded.error), c.choice) << loaded.error;
   }
 }
 

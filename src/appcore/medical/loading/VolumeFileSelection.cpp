@@ -16,7 +16,7 @@ namespace DataAdapterModule {
 
 namespace {
 
-// How every refusal of a folder holding several volumes opens, which tells it from a fault of
+// How every refusal of a folder holding several volumes says so, which tells it from a fault of
 // the files.
 const std::string kSeveralVolumesOpening = "The folder holds ";
 
@@ -502,7 +502,8 @@ void ForgetSort() {
 }
 
 bool IsChoiceRefusal(const std::string& message) {
-  return message.rfind(kSeveralVolumesOpening, 0) == 0;
+  // Also after what a localizer chosen among several volumes says of itself.
+  return message.find(kSeveralVolumesOpening) != std::string::npos;
 }
 
 }  // namespace DataAdapterModule
