@@ -815,8 +815,9 @@ TEST_F(ContextFiles, DicomVolumesAreNamedByTheirSeriesAndListWithBothExtensionCa
   ASSERT_EQ(odd.size(), 1u);
   EXPECT_EQ(MakeContextFileName(wxFileName(wxString::FromUTF8(odd[0].c_str()))).GetFullName(),
             "odd0.xml");
-  // An unreadable .dcm never gives a hidden ".xml".
-  const wxFileName unreadable = Path(folder, "broken.dcm");
+  // An unreadable .dcm never gives a hidden ".xml" (alone: beside the series, it opens the
+  // series, whose analyses are then its own).
+  const wxFileName unreadable = Path(zdtest::MakeTempDir(), "broken.dcm");
   Touch(unreadable, "not dicom");
   EXPECT_EQ(MakeContextFileName(unreadable).GetFullName(), "broken.xml");
 }

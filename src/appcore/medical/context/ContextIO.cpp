@@ -383,8 +383,15 @@ ZenaraDental::FileLock HoldAnalyses(const wxFileName& contextFile) {
   // their turns on a lock of the user's own for that folder; the user is told, once a session,
   // that the others do not.
   const std::string own = OwnAnalysesLock(folder);
-  TellUnguardedOnce(folder, lockFile, wxString::FromUTF8(hold.Reason()), !own.empty());
+  // What the user is told depends on whether the own lock can be had; it is not held while the
+  // user reads, which would keep the user's other windows waiting on the box.
+  bool ownTakes = false;
   if (!own.empty()) {
+    const ZenaraDental::FileLock probe(own, longest, wait.Teller());
+    ownTakes = probe.GetState() != ZenaraDental::FileLock::State::kUnavailable;
+  }
+  TellUnguardedOnce(folder, lockFile, wxString::FromUTF8(hold.Reason()), ownTakes);
+  if (ownTakes) {
     ZenaraDental::FileLock ownHold(own, longest, wait.Teller());
     if (ownHold.GetState() != ZenaraDental::FileLock::State::kUnavailable) {
       wxLogMessage("The analysis %s is written under the user's own lock of its folder (%s), "
@@ -603,6 +610,9 @@ void ListDicomFiles(std::vector<std::string>& files, const std::string& path) {
     const std::string full = Narrow(file.GetFullPath());
     if (full != path && isDicom(file, full)) files.push_back(full);
   }
+  // In the order of their names, as the check and the load list them: the sort the check made
+  // of the same files serves then.
+  std::sort(files.begin() + 1, files.end());
 }
 
 namespace {

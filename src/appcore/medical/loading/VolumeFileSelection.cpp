@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -329,13 +330,12 @@ std::string VolumeFileSelection::ChooseSeries(std::string& chosen, std::string& 
   // A lone image of another series of a stack's study beside the stack is a scout, or a screen
   // saved with the scan: no volume the user could mean by the folder.
   const auto isStack = [](const ListedSeries* s) { return s->names.size() > 1 || s->frames > 1; };
+  std::set<std::string> stackStudies;
+  for (const ListedSeries* s : volumes)
+    if (isStack(s)) stackStudies.insert(s->study);
   volumes.erase(std::remove_if(volumes.begin(), volumes.end(),
                                [&](const ListedSeries* lone) {
-                                 return !isStack(lone) &&
-                                        std::any_of(volumes.begin(), volumes.end(),
-                                                    [&](const ListedSeries* s) {
-                                                      return isStack(s) && s->study == lone->study;
-                                                    });
+                                 return !isStack(lone) && stackStudies.count(lone->study) > 0;
                                }),
                 volumes.end());
   const std::string localizer = localizerChosen
