@@ -2,6 +2,7 @@
 // and unit helpers.
 #include "AppCoreTestSupport.h"
 #include "TestData.h"
+#include "WithoutWriteOverride.h"
 
 #include "appcore/config/MachineSettings.h"
 #include "appcore/config/VoruzoConfig.h"
@@ -200,6 +201,33 @@ TEST_F(ConfigTest, AUserFileThatIsNoSettingsAndCannotBeMovedIsNeverWrittenOver) 
   EXPECT_EQ(StoredText(wxS("/Units/LengthUnit")), wxS("mm"));  // for this session
   VoruzoConfig::DeleteInstance();
   EXPECT_EQ(zdtest::ReadFileBytes(user), damaged);
+}
+
+// A settings file the system does not let be read this time (here one its user may not read) is
+// no damaged file: it stays where it is, unmoved and never written over, the program running on
+// its defaults and saying why.
+TEST_F(ConfigTest, AUserFileThatCannotBeReadNowStaysWhereItIs) {
+  const std::string user = VoruzoConfig::UserFile();
+  const std::string kept = "[Units]\nLengthUnit=mil\n";
+  zdtest::WriteFileBytes(user, kept);
+  ASSERT_EQ(::chmod(user.c_str(), 0), 0);
+  const int status = zdtest::RunWithoutPermissionOverrides({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [&] {
+    VoruzoConfig::DeleteInstance();
+    VoruzoConfig* config = VoruzoConfig::GetInstance();
+    const std::string notice(config->SetAsideNotice().utf8_str());
+    const bool said = notice == "The settings file " + user +
+                                    " cannot be read: it cannot be opened (Permission denied). The "
+                                    "program runs on its default settings and keeps none of this "
+                                    "session's.";
+    const bool unwritten = !config->WriteString(wxS("/Units/LengthUnit"), wxS("mm"));
+    VoruzoConfig::DeleteInstance();
+    return said && unwritten ? 0 : 1;
+  });
+  ASSERT_NE(status, zdtest::kWriteOverrideKept) << "the rights to read through permissions stay";
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(::chmod(user.c_str(), 0600), 0);
+  EXPECT_EQ(zdtest::ReadFileBytes(user), kept);
+  EXPECT_FALSE(std::filesystem::exists(user + ".damaged"));
 }
 
 TEST_F(ConfigTest, InstallerSettingsComeFromTheMachineFolder) {

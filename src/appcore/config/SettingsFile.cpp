@@ -69,11 +69,13 @@ SettingsFileRead ReadSettingsFile(RegularFile& file) {
   SettingsFileRead read;
   if (!file.IsOpen()) {
     read.absent = !file.NotRegular() && file.OpenError() == ENOENT;
-    if (file.NotRegular())
+    if (file.NotRegular()) {
       read.fault = _("it is not a regular file");
-    else if (!read.absent)
+    } else if (!read.absent) {
+      read.unread = true;
       read.fault = wxString::Format(_("it cannot be opened (%s)"),
                                     wxString::FromUTF8(std::strerror(file.OpenError())));
+    }
     return read;
   }
   std::string text;
@@ -84,6 +86,7 @@ SettingsFileRead ReadSettingsFile(RegularFile& file) {
     return read;
   }
   if (!whole) {
+    read.unread = true;
     read.fault = _("a read of it failed");
     return read;
   }

@@ -25,6 +25,9 @@ struct SettingsFileRead {
   std::unique_ptr<wxFileConfig> config;
   // No file at the path at all: nothing is wrong, there are no settings yet.
   bool absent = false;
+  // The file could not be read this time (its open or a read failed for a reason of the system's,
+  // told in `fault`): nothing says it is no settings file.
+  bool unread = false;
   // Why the file cannot be taken as settings, in words for the user ("it is larger than 1 MB,
   // ..."): why it was not read, or, with `config` set, what of its text the reader passed over
   // (lines that are no group, value or comment, a group given twice, NUL bytes, after the first

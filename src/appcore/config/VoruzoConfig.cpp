@@ -111,9 +111,18 @@ VoruzoConfig::VoruzoConfig() {
     m_config = read.config ? std::move(read.config) : EmptyStore();
     return;
   }
+  m_config = EmptyStore();
+  // A file the system did not let be read this time may read at the next start: it stays where
+  // it is, and nothing of this session is written over it.
+  if (read.unread) {
+    m_writable = false;
+    m_setAside = wxString::Format(_("The settings file %s cannot be read: %s. The program runs on "
+                                    "its default settings and keeps none of this session's."),
+                                  ToWxString(user), read.fault);
+    return;
+  }
   // A file that is no settings would stop or slow every later start the same way: it is kept
   // under a name of its own, and the program starts on its defaults.
-  m_config = EmptyStore();
   std::string movedTo, why;
   if (MoveAside(user, ".damaged", movedTo, &why)) {
     m_setAside = wxString::Format(_("The settings file %s was set aside: %s. It is kept as %s, and "
@@ -133,13 +142,12 @@ VoruzoConfig::~VoruzoConfig() {
 }
 
 void VoruzoConfig::SetPath(const wxString& path) {
-  if (m_config != nullptr) m_config->SetPath(path);
+  m_config->SetPath(path);
   if (m_machine != nullptr) m_machine->SetPath(path);
 }
 
 bool VoruzoConfig::Read(const wxString& key, wxString* out) const {
-  return m_config != nullptr &&
-         (m_config->Read(key, out) || (m_machine != nullptr && m_machine->Read(key, out)));
+  return m_config->Read(key, out) || (m_machine != nullptr && m_machine->Read(key, out));
 }
 
 bool VoruzoConfig::ReadString(const wxString& key, wxString* out) {
@@ -161,7 +169,7 @@ bool VoruzoConfig::ReadDouble(const wxString& key, double* out) {
 }
 
 bool VoruzoConfig::WriteString(const wxString& key, const wxString& value) {
-  if (m_config == nullptr || !m_config->Write(key, value)) return false;
+  if (!m_config->Write(key, value)) return false;
   m_changed = true;
   return Flush();
 }
@@ -171,13 +179,13 @@ bool VoruzoConfig::WriteDouble(const wxString& key, double value) {
 }
 
 bool VoruzoConfig::DeleteGroup(const wxString& path) {
-  if (m_config == nullptr || !m_config->DeleteGroup(path)) return false;
+  if (!m_config->DeleteGroup(path)) return false;
   m_changed = true;
   return Flush();
 }
 
 bool VoruzoConfig::Flush() {
-  if (m_config == nullptr || !m_writable) return false;
+  if (!m_writable) return false;
   wxMemoryOutputStream text;
   {
     wxLogNull quiet;

@@ -1,8 +1,7 @@
 // The application's persistent configuration: a per-user file of groups and named text values
 // (under $XDG_CONFIG_HOME, vendor "ZEDIDU", application "Morvantis") read over a read-only
 // machine-wide file of the same layout: a value the user's file lacks is read from the machine's.
-// A thin, null-safe facade: without a store every read and write answers false. Every successful
-// write is flushed to the user's file at once.
+// Every successful write is flushed to the user's file at once.
 //
 // Both files are read within the bound of settings files (ReadSettingsFile). A user's file that
 // cannot be taken as settings (past the bound, not a regular file, lines the reader passes over)
@@ -43,7 +42,6 @@ class VoruzoConfig {
   bool WriteDouble(const wxString& key, double value);
   // Deletes the group with all its values and sub-groups.
   bool DeleteGroup(const wxString& path);
-  bool HasStore() const { return m_config != nullptr; }
   // Which user's file was set aside as the store was made, where to and why, in words for the
   // user; empty when the file read as settings or there was none.
   const wxString& SetAsideNotice() const { return m_setAside; }

@@ -24,14 +24,14 @@ VoruzoParam3DFilterGauss::VoruzoParam3DFilterGauss(const VoruzoParameter& other)
 
 bool VoruzoParam3DFilterGauss::Load(const wxString& suffix) {
   VoruzoConfig* config = VoruzoConfig::GetInstance();
-  if (config == nullptr || !config->HasStore()) return false;
+  if (config == nullptr) return false;
   config->SetPath(wxString(kGroup) + suffix);
   return config->ReadDouble(kKey, &m_standardDeviation);
 }
 
 bool VoruzoParam3DFilterGauss::Save(const wxString& suffix) {
   VoruzoConfig* config = VoruzoConfig::GetInstance();
-  if (config == nullptr || !config->HasStore()) return false;
+  if (config == nullptr) return false;
   VoruzoParam3DFilterGauss stored;
   stored.Load(suffix);
   if (!stored.IsDifferent(*this)) return false;

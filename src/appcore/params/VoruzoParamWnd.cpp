@@ -34,7 +34,7 @@ wxString VoruzoParamWnd::GroupOf(const wxString& suffix) {
 
 bool VoruzoParamWnd::Load(const wxString& suffix) {
   VoruzoConfig* config = VoruzoConfig::GetInstance();
-  if (config == nullptr || !config->HasStore()) return false;
+  if (config == nullptr) return false;
   config->SetPath(GroupOf(suffix));
   double values[5] = {-1, -1, -1, -1, -1};
   const wxString names[5] = {wxS("x"), wxS("y"), wxS("w"), wxS("h"), wxS("m")};
@@ -50,7 +50,7 @@ bool VoruzoParamWnd::Load(const wxString& suffix) {
 
 bool VoruzoParamWnd::Save(const wxString& suffix) {
   VoruzoConfig* config = VoruzoConfig::GetInstance();
-  if (config == nullptr || !config->HasStore()) return false;
+  if (config == nullptr) return false;
   config->SetPath(GroupOf(suffix));
   bool ok = config->WriteDouble(wxS("x"), m_x);
   ok = config->WriteDouble(wxS("y"), m_y) && ok;

@@ -84,7 +84,7 @@ wxString VoruzoParameter::Line(const VoruzoKeyword& keyword, const wxString& val
 
 VoruzoConfig* VoruzoParameter::OpenGroup(const wxString& suffix) const {
   VoruzoConfig* config = VoruzoConfig::GetInstance();
-  if (config == nullptr || !config->HasStore()) return nullptr;
+  if (config == nullptr) return nullptr;
   config->SetPath(MakeKey(suffix));
   return config;
 }
