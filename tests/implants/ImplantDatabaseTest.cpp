@@ -9,6 +9,8 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "ImplantTestSupport.h"
 #include "TestData.h"
@@ -420,6 +422,29 @@ TEST(ImplantDatabaseKey, CreatedOnceOwnerOnlyAndSymlinksRefused) {
   std::string key = "untouched";
   EXPECT_FALSE(ImplantDatabaseKey::LoadOrCreate(other, key));
   EXPECT_EQ(key, "untouched");
+}
+
+// Copies of the program starting at once on a fresh library each take the one key one of them
+// made: none finds the key file empty while another writes it, and the folder keeps the key file
+// alone.
+TEST(ImplantDatabaseKey, CopiesStartingAtOnceTakeOneKey) {
+  for (int round = 0; round < 20; ++round) {
+    const std::string folder = zdtest::MakeTempDir();
+    constexpr int kCopies = 6;
+    std::vector<std::string> keys(kCopies);
+    std::vector<int> made(kCopies, 0);
+    std::vector<std::thread> copies;
+    for (int i = 0; i < kCopies; ++i)
+      copies.emplace_back([&, i] { made[i] = ImplantDatabaseKey::LoadOrCreate(folder, keys[i]); });
+    for (std::thread& copy : copies) copy.join();
+    for (int i = 0; i < kCopies; ++i) {
+      EXPECT_TRUE(made[i]) << "copy " << i;
+      EXPECT_EQ(keys[i], keys[0]) << "copy " << i;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 // What stands as the key file is told apart: only a plain file of its own is read, none is waited

@@ -1,6 +1,8 @@
 #include "implants/database/DatabaseKey.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace ZenaraDental {
@@ -103,6 +106,35 @@ bool TakeOrWrite(int fd, std::string& key) {
   return true;
 }
 
+// A new key written whole under a name of its own, then put in the key file's place without
+// replacing anything: another copy of the program never finds the key file empty, and the key of
+// one that put its own there first is the one taken. Null when the file system cannot rename so.
+std::optional<bool> PlaceNewKey(const std::string& path, std::string& key) {
+  std::string fresh;
+  if (!RandomKey(fresh)) return false;
+  const std::string line = fresh + "\n";
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);  // owner only
+  if (fd < 0) return false;
+  const bool written =
+      ::pwrite(fd, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size()) &&
+      ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  const int placed = written && closed ? ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
+                                                     path.c_str(), RENAME_NOREPLACE)
+                                       : -1;
+  const int error = errno;
+  if (placed == 0) {
+    key = fresh;
+    return true;
+  }
+  ::unlink(temporary.c_str());
+  if (!written || !closed) return false;
+  if (error == EINVAL || error == ENOSYS || error == ENOTSUP) return std::nullopt;
+  // Another copy of the program put its key there this instant: that key is taken.
+  return error == EEXIST && ReadKey(path, key) == KeyFile::Key;
+}
+
 }  // namespace
 
 KeyFile Inspect(const std::string& folder) {
@@ -114,6 +146,8 @@ bool LoadOrCreate(const std::string& folder, std::string& key) {
   const std::string path = KeyPath(folder);
   const KeyFile found = ReadKey(path, key);
   if (found != KeyFile::Missing) return found == KeyFile::Key;
+  if (const std::optional<bool> placed = PlaceNewKey(path, key)) return *placed;
+  // Without such a rename: made empty, and filled under its lock.
   const int fd =
       ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
   // Another copy of the program made it this instant: its key is taken, or written once.
