@@ -33,6 +33,12 @@ using namespace DataModule;
 using ImplantLibrary::ChildPath;
 
 namespace {
+
+// The starter catalogue of the program's data folder; empty where it has none.
+std::string StarterCatalogue() {
+  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
+  return !starter.empty() && IsRegularFile(starter) ? starter : std::string();
+}
 const char kDatabaseFile[] = "implantLibrary.db";
 const char kDatabaseUser[] = "anonymous";
 const char kPendingUpdates[] = "updateLibrary.tmp";
@@ -341,8 +347,7 @@ wxString CImplantManager::DescribeRebuild() {
   }();
   if (damage == Damage::None) return wxString();
   const std::string file = m_libraryPath + "/" + kDatabaseFile;
-  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
-  const bool hasStarter = !starter.empty() && IsRegularFile(starter);
+  const bool hasStarter = !StarterCatalogue().empty();
   wxString text = damage == Damage::Damaged
                       ? wxGetTranslation(
                             "Every implant that can still be read from it is kept, your "
@@ -776,8 +781,8 @@ void CImplantManager::InitializeDataBase() {
 }
 
 void CImplantManager::ImportStarterCatalogue() {
-  const std::string starter = ProgramDataFile(Constants::ImplantLibrary::kStarterCatalogue);
-  if (!m_databaseManager || starter.empty() || !IsRegularFile(starter)) return;
+  const std::string starter = StarterCatalogue();
+  if (!m_databaseManager || starter.empty()) return;
   if (!Checked([&] { return m_databaseManager->ReadCatalogueFile(starter); }))
     ZD_IMPLANT_ERROR("cannot add the starter catalogue " + starter + " in data base");
 }
