@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "appcore/medical/DicomImageBridge.h"
 #include "appcore/medical/MedicalObject3DInfo.h"
@@ -158,9 +161,8 @@ std::string SeriesListed(const std::vector<const ListedSeries*>& series, const f
   return text;
 }
 
-}  // namespace
-
-DicomDirSeries ReadDicomDirSeries(const std::string& path) {
+// The DICOMDIR's series as its records and its files' headers give them now.
+DicomDirSeries ReadDicomDirSeriesNow(const std::string& path) {
   DicomDirSeries listed;
   const std::string named = "The DICOMDIR '" + path + "'";
   PatientDataSet dataSet;
@@ -235,6 +237,43 @@ DicomDirSeries ReadDicomDirSeries(const std::string& path) {
   return listed;
 }
 
+// The identity and state of a file as it stands, for telling it changed.
+struct DirectoryStamp {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const DirectoryStamp& o) const {
+    return path == o.path && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+}  // namespace
+
+DicomDirSeries ReadDicomDirSeries(const std::string& path) {
+  // One open asks for it several times (the check, the scanner, the analyses, the load), and
+  // each screen shot once more: the last directory read serves while its file stands unchanged.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return ReadDicomDirSeriesNow(path);
+  const DirectoryStamp stamp{path, status.st_dev, status.st_ino, status.st_size, status.st_mtim,
+                             status.st_ctim};
+  static std::mutex lock;
+  static DirectoryStamp lastStamp;
+  static DicomDirSeries last;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (lastStamp == stamp) return last;
+  }
+  DicomDirSeries listed = ReadDicomDirSeriesNow(path);
+  std::lock_guard<std::mutex> guard(lock);
+  lastStamp = stamp;
+  last = listed;
+  return listed;
+}
+
 std::vector<std::string> ListSeriesFiles(const std::string& path) {
   if (IsDicomDirectory(path)) return ReadDicomDirSeries(path).files;
   std::error_code ec;
@@ -272,20 +311,15 @@ std::string VolumeReferenceFile(const std::string& path) {
 
 wxFileName AnalysesVolumeOf(const wxFileName& volume) {
   const wxString path = volume.GetFullPath();
-  // A DICOMDIR stands for the files it lists, wherever they lie (a disc of media tools keeps
-  // them in folders of their own): its volume's analyses are those of a file of that volume.
-  if (!volume.GetFullName().empty() && IsDicomDirectory(path.utf8_string())) {
-    const std::string file = VolumeReferenceFile(path.utf8_string());
-    return file.empty() ? volume : wxFileName(wxString::FromUTF8(file));
-  }
-  if (!wxDirExists(path) || !volume.GetFullName().empty()) return volume;
-  const std::vector<std::string> series = ListVolumeSeriesFiles(path.utf8_string());
-  // A file of the volume the folder opens: a scout of another series may sort first.
-  std::string uid, file;
-  if (!series.empty())
-    return wxFileName(wxString::FromUTF8(
-        ReadVolumeSeries(series, SeriesChoice::ByFolder, uid, file) ? file : series.front()));
-  return wxFileName(path, kFolderAnalysesName);
+  // A series folder, or a DICOMDIR, which stands for the files it lists wherever they lie (a
+  // disc of media tools keeps them in folders of their own): the analyses are those of a file of
+  // the volume it opens (a scout of another series may sort first).
+  const bool folder = wxDirExists(path) && volume.GetFullName().empty();
+  if (!folder && (volume.GetFullName().empty() || !IsDicomDirectory(path.utf8_string())))
+    return volume;
+  const std::string file = VolumeReferenceFile(path.utf8_string());
+  if (!file.empty()) return wxFileName(wxString::FromUTF8(file));
+  return folder ? wxFileName(path, kFolderAnalysesName) : volume;
 }
 
 bool CheckVolumeFile(const std::string& path, MedicalObjectInfo& info, std::string& error,
