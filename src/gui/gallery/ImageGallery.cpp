@@ -81,19 +81,16 @@ void ImageGallery::OnViewOrientation(const ZenaraDental::VoruzoParamViewOrientat
   if (orientation) ApplyOrientation(orientation->IsFrontToBack(), orientation->IsHeadToFeet());
 }
 
-namespace {
 // The status bar says what the erase did: it may name a screen shot just saved, whose file is
 // gone now.
-void TellStatus(const wxString& text) { Voruzo::StatusBar::Tell(text); }
-}  // namespace
-
 void ImageGallery::OnGalleryItemRemoved(wxGalleryEvent& event) {
   const wxFileName file = event.GetFile();
   VoruzoCore::SnapshotManager::GetInstance()->Remove(file, false);
   if (wxFileExists(file.GetFullPath()))
-    TellStatus(wxString::Format(_("The screen shot %s could not be deleted."), file.GetFullPath()));
+    Voruzo::StatusBar::Tell(
+        wxString::Format(_("The screen shot %s could not be deleted."), file.GetFullPath()));
   else
-    TellStatus(_("The screen shot was erased."));
+    Voruzo::StatusBar::Tell(_("The screen shot was erased."));
 }
 
 void ImageGallery::OnGalleryCleared(wxGalleryEvent&) {
@@ -105,11 +102,12 @@ void ImageGallery::OnGalleryCleared(wxGalleryEvent&) {
   const int kept = static_cast<int>(
       std::count_if(files.begin(), files.end(), [](const wxString& f) { return wxFileExists(f); }));
   if (kept > 0)
-    TellStatus(wxString::Format(_("%d of the %d screen shots could not be deleted."), kept, count));
+    Voruzo::StatusBar::Tell(
+        wxString::Format(_("%d of the %d screen shots could not be deleted."), kept, count));
   else if (count == 1)
-    TellStatus(_("The screen shot was erased."));
+    Voruzo::StatusBar::Tell(_("The screen shot was erased."));
   else
-    TellStatus(wxString::Format(_("%d screen shots were erased."), count));
+    Voruzo::StatusBar::Tell(wxString::Format(_("%d screen shots were erased."), count));
 }
 
 }  // namespace Voruzo

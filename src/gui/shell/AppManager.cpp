@@ -112,7 +112,6 @@ bool WaitUntilShownOnScreen(wxWindow* window, double seconds) {
 }
 
 namespace {
-void ShowStatus(const wxString& text);
 
 std::unique_ptr<AppManager>& Instance() {
   static std::unique_ptr<AppManager> instance;
@@ -139,7 +138,8 @@ bool AppManager::ShowPatientDialog(const wxFileName& volume, const wxFileName& c
   if (result == wxID_OK) VoruzoCore::SnapshotManager::GetInstance()->NotifyAll();
   // A main window left without a volume says where one is opened.
   if (m_objectName.empty() || !FindMedicalObject(m_objectName))
-    ShowStatus(_("No volume open: \"Open a volume...\" at the top of the tools column chooses one."));
+    StatusBar::Tell(
+        _("No volume open: \"Open a volume...\" at the top of the tools column chooses one."));
   return result == wxID_OK;
 }
 
@@ -223,8 +223,6 @@ long RunAndWait(const std::vector<std::string>& arguments, wxString& failure) {
   return status;
 }
 
-void ShowStatus(const wxString& text) { StatusBar::Tell(text); }
-
 }  // namespace
 
 bool AppManager::BurnPatientCD(const wxFileName& volume) {
@@ -250,12 +248,13 @@ bool AppManager::BurnPatientCD(const wxFileName& volume) {
     if (!failure.empty()) text += "\n" + failure;
     wxString status = text;
     status.Replace("\n", " ");
-    ShowStatus(status);
+    StatusBar::Tell(status);
     ZenaraDental::ShowMessageBox(text, _("Patient disc"), wxOK | wxICON_WARNING);
   } else if (!burn->GetImage().empty()) {
-    ShowStatus(wxString::Format(_("Patient disc image left at %s"), wxString::FromUTF8(burn->GetImage())));
+    StatusBar::Tell(wxString::Format(_("Patient disc image left at %s"),
+                                     wxString::FromUTF8(burn->GetImage())));
   } else {
-    ShowStatus(_("Patient disc written."));
+    StatusBar::Tell(_("Patient disc written."));
   }
   return done;
 }

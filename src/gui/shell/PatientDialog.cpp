@@ -941,8 +941,7 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
     }
     notes.Trim();
     notes.Replace("\n", " ");
-    StatusBar::SetNote(notes);
-    PostProgress(notes, -1.0);
+    StatusBar::Tell(notes);
     EndWith(wxID_OK);
     // The views' first frames write over the status bar at once: what was left out of the
     // analysis is said where it stays until the user has read it.
@@ -956,8 +955,7 @@ void PatientDialog::PrepareViewer(bool ok, const std::string& name, bool forced)
   if (IsShown()) Raise();
   m_volumeFile.Clear();
   m_contextFile.Clear();
-  StatusBar::SetNote(wxEmptyString);
-  PostProgress(wxEmptyString, -1.0);
+  StatusBar::Tell(wxEmptyString);
 }
 
 // Through the dispatcher: the status bar and this dialog (while it loads) both show it.
