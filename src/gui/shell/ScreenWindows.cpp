@@ -65,11 +65,12 @@ std::vector<ScreenRect> OtherProcessesWindowsTitled(const std::string& title) {
   }
   const unsigned long self = static_cast<unsigned long>(getpid());
   for (const unsigned long window : windows) {
+    // The title first: most windows are asked no more.
+    if (WindowTitle(display, window) != title) continue;
     const std::vector<unsigned long> pid = WindowListProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
     if (!pid.empty() && pid.front() == self) continue;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) continue;
-    if (WindowTitle(display, window) != title) continue;
     int x = 0, y = 0;
     Window child = 0;
     if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) continue;
